@@ -26,7 +26,8 @@ void BM_dump_messages(benchmark::State& state)
     std::FILE* rom = std::fopen(path.string().c_str(), "rb");
     std::FILE* sink = std::fopen("/dev/null", "wb");
     for (auto _ : state) {
-        const DumpResult result = dump_messages(rom, table, 0, static_cast<std::uint32_t>(size - 1), sink);
+        RomStream stream = rom_stream(rom);
+        const DumpResult result = dump_messages(stream, table, 0, static_cast<std::uint32_t>(size - 1), sink);
         if (result != DUMP_COMPLETE) state.SkipWithError("the walk did not complete");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));

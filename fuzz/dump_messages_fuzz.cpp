@@ -10,7 +10,8 @@
 // (it lives in an allocation of its exact size, under AddressSanitizer), the
 // text equals that of a plain transcription of the walk, the output holds at
 // most 4 bytes per byte read, the walk reads at most one byte past `end`, and
-// it reports success exactly when the image reaches `end`.
+// it reports success exactly when the image reaches `end`. The same image read
+// forward from a pipe gives the same text and result.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +19,11 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "char_table.h"
 #include "message_decoder.h"
+#include "rom_stream.h"
 
 namespace {
 
@@ -91,6 +95,35 @@ std::FILE* stream_over(const std::string& bytes)
     return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
 }
 
+// A stream that can only be read forward: a pipe holding `bytes`, closed
+// behind them.
+std::FILE* pipe_over(const std::string& bytes)
+{
+    int ends[2];
+    check(pipe(ends) == 0, "cannot make a pipe");
+    check(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "pipe too small");
+    close(ends[1]);
+    return fdopen(ends[0], "rb");
+}
+
+struct Walk {
+    std::string text;
+    DumpResult result;
+};
+
+Walk walk(std::FILE* rom, const CharTable& table, std::uint32_t start, std::uint32_t end)
+{
+    RomStream stream = rom_stream(rom);
+    char* text = nullptr;
+    std::size_t text_size = 0;
+    std::FILE* out = open_memstream(&text, &text_size);
+    const DumpResult result = dump_messages(stream, table, start, end, out);
+    std::fclose(out);
+    Walk walked{std::string(text, text_size), result};
+    std::free(text);
+    return walked;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -112,24 +145,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t end = static_cast<std::uint32_t>(std::max<std::int64_t>(wanted_end, start));
 
     std::FILE* rom = stream_over(image);
-    char* text = nullptr;
-    std::size_t text_size = 0;
-    std::FILE* out = open_memstream(&text, &text_size);
-    const DumpResult result = dump_messages(rom, *table, start, end, out);
+    const auto [text, result] = walk(rom, *table, start, end);
     const long stopped_at = std::ftell(rom);
-    std::fclose(out);
     std::fclose(rom);
+    // A pipe holds 64 KiB unread: longer images are only read from memory.
+    Walk from_pipe{text, result};
+    if (image.size() <= 64 * 1024) {
+        std::FILE* pipe = pipe_over(image);
+        from_pipe = walk(pipe, *table, start, end);
+        std::fclose(pipe);
+    }
 
     bool reference_complete = false;
     const std::string expected = reference_text(image, *table, start, end, reference_complete);
     const std::uint64_t bytes_read = static_cast<std::uint64_t>(stopped_at) - start;
 
-    check(std::string(text, text_size) == expected, "text differs from the plain walk");
-    check(text_size <= 4 * bytes_read, "more than 4 output bytes per byte read");
+    check(text == expected, "text differs from the plain walk");
+    check(text.size() <= 4 * bytes_read, "more than 4 output bytes per byte read");
     check(static_cast<std::uint64_t>(stopped_at) <= std::uint64_t{end} + 2, "read more than one byte past end");
     check((result == DUMP_COMPLETE) == (image.size() > end), "success does not match reaching end");
     check(result != DUMP_READ_ERROR, "read error on a memory stream");
     check(reference_complete == (result == DUMP_COMPLETE), "completion differs from the plain walk");
-    std::free(text);
+    check(from_pipe.text == text && from_pipe.result == result, "a pipe gives another walk than a file");
     return 0;
 }

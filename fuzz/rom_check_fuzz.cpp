@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* rom = size == 0 ? std::fopen("/dev/null", "rb")
                                : fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     std::fseek(rom, static_cast<long>(size / 2), SEEK_SET); // wherever the stream stands
-    const RomByteOrder order = detect_rom_byte_order(rom);
+    RomStream stream = rom_stream(rom);
+    const RomByteOrder order = detect_rom_byte_order(stream);
     const long position = std::ftell(rom);
     std::fclose(rom);
 

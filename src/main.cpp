@@ -11,8 +11,10 @@
 #include <cstring>
 
 #include "char_table.h"
+#include "image_path.h"
 #include "message_decoder.h"
 #include "rom_check.h"
+#include "rom_stream.h"
 
 namespace {
 
@@ -24,19 +26,10 @@ constexpr const char* NOT_A_BIG_ENDIAN_ROM =
     "\x96\xA2\x91\xCE\x89\x9E\x82\xCC\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67"
     "\x82\xC5\x82\xB7\x81\x42\n";
 
-// The region is about 60 KB and its text about as much, so one buffer each
-// way holds nearly all of it: a run makes a handful of reads and writes.
-char rom_buffer[64 * 1024];
+// The text is about 100 KB: two writes. The image needs no buffer of its own,
+// as the decoder reads the region in blocks straight into its own.
 char output_buffer[64 * 1024];
 CharTable char_table;
-
-// Opens a file for binary reading with the given buffer, or returns null.
-std::FILE* open_input(const char* path, char* buffer, std::size_t buffer_size)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (file != nullptr && buffer != nullptr) std::setvbuf(file, buffer, _IOFBF, buffer_size);
-    return file;
-}
 
 // Every run ends here. Output that could not be written turns any status into
 // a failure, reported on standard error since standard output is what failed.
@@ -53,9 +46,7 @@ int finish(int status)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, PathChar* argv[])
 {
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 
@@ -66,20 +57,26 @@ int main(int argc, char* argv[])
         return finish(0);
     }
 
-    const char* rom_path = argv[1];
+    const char* rom_path = printable_path(argv[1]);
     // The image's first bytes tell its byte order, and whether it can be read
     // at all: some C libraries open a directory for reading, and the first
     // read then fails. (A directory named tol.tbl fails the same way while the
     // table loads.)
-    std::FILE* rom = open_input(rom_path, rom_buffer, sizeof rom_buffer);
-    const RomByteOrder byte_order = rom != nullptr ? detect_rom_byte_order(rom) : ROM_UNRECOGNISED;
-    if (rom == nullptr || std::ferror(rom)) {
+    std::FILE* rom_file = open_image(argv[1]);
+    RomStream rom{};
+    RomByteOrder byte_order = ROM_UNRECOGNISED;
+    if (rom_file != nullptr) {
+        std::setvbuf(rom_file, nullptr, _IONBF, 0);
+        rom = rom_stream(rom_file);
+        byte_order = detect_rom_byte_order(rom);
+    }
+    if (rom_file == nullptr || std::ferror(rom_file)) {
         std::printf("file %s not found.\n", rom_path);
         return finish(1);
     }
 
     // Looked up in the working directory, not beside the image or the tool.
-    std::FILE* table_file = open_input(CHAR_TABLE_FILE_NAME, nullptr, 0);
+    std::FILE* table_file = std::fopen(CHAR_TABLE_FILE_NAME, "rb");
     if (table_file != nullptr) load_char_table(table_file, char_table);
     if (table_file == nullptr || std::ferror(table_file)) {
         std::fputs("table data not found.\n", stdout);
@@ -104,3 +101,13 @@ int main(int argc, char* argv[])
     }
     return finish(1);
 }
+
+} // namespace
+
+// Windows hands over the arguments as UTF-16 (linked with -municode), so that
+// any file name reaches the tool intact.
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[]) { return run(argc, argv); }
+#else
+int main(int argc, char* argv[]) { return run(argc, argv); }
+#endif

@@ -1,5 +1,9 @@
 #include "message_decoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 // The region is a run of records, with 0x00 filler between them:
 //
 //   header  one byte L (0x02-0xFF), or 0x01 followed by B for L = 256 + B
@@ -14,120 +18,162 @@
 
 namespace {
 
-constexpr int VOICED_MARK = 0x80;
-constexpr int SEMI_VOICED_MARK = 0x81;
-constexpr int NO_BYTE = -2; // distinct from EOF
-
 enum CodeKind : unsigned char { TEXT, LINE_BREAK, CONTROL, PLACEHOLDER };
 
-constexpr auto CODE_KINDS = [] {
-    std::array<CodeKind, 256> kinds{};
-    for (int code = 0; code < 256; ++code) {
-        if (code == 0x00 || code == 0x0A || code == 0x0B) kinds[code] = LINE_BREAK;
-        else if (code <= 0x0D || code == 0xFF) kinds[code] = CONTROL;
-        else if (code >= 0x11 && code <= 0x19) kinds[code] = PLACEHOLDER;
-        else kinds[code] = TEXT;
-    }
-    return kinds;
+constexpr CodeKind kind_of(int code)
+{
+    if (code == 0x00 || code == 0x0A || code == 0x0B) return LINE_BREAK;
+    if (code <= 0x0D || code == 0xFF) return CONTROL;
+    if (code >= 0x11 && code <= 0x19) return PLACEHOLDER;
+    return TEXT;
+}
+
+// The voiced mark 0x80 and the semi-voiced mark 0x81.
+constexpr auto IS_MARK = [] {
+    std::array<bool, 256> marks{};
+    marks[0x80] = marks[0x81] = true;
+    return marks;
 }();
 
-// The next byte through the stream's buffer, or EOF. The tool runs a single
-// thread, so this is the C library's getc that skips the stream's lock: the
-// locking call costs more than decoding the byte does.
-inline int read_byte(std::FILE* rom)
+// What a code prints unless a voicing mark follows it: up to four bytes (the
+// ones past `length` are scratch), and whether a mark after it belongs to it.
+// Eight bytes, so that an entry is found with a shift.
+struct alignas(8) Printed {
+    unsigned char bytes[4];
+    unsigned char length;
+    bool takes_mark;
+};
+
+using PrintTable = std::array<Printed, 256>;
+
+void fill_print_table(const CharTable& table, PrintTable& printed)
 {
-#ifdef _WIN32
-    return _getc_nolock(rom);
-#else
-    return getc_unlocked(rom);
-#endif
+    for (int code = 0; code < 256; ++code) {
+        const CharTableEntry& entry = table[code];
+        switch (kind_of(code)) {
+        case TEXT: // the entry as a string: its bytes up to the first zero
+            printed[code] = {{entry[0], entry[1], 0, 0},
+                             static_cast<unsigned char>(entry[0] == 0 ? 0 : entry[1] == 0 ? 1 : 2), true};
+            break;
+        case LINE_BREAK:
+            printed[code] = {{'\n', 0, 0, 0}, 1, false};
+            break;
+        case PLACEHOLDER: // two full-width question marks
+            printed[code] = {{0x81, 0x48, 0x81, 0x48}, 4, false};
+            break;
+        case CONTROL:
+            printed[code] = {{0, 0, 0, 0}, 0, false};
+            break;
+        }
+    }
 }
 
-DumpResult missing_byte(std::FILE* rom)
-{
-    return std::ferror(rom) ? DUMP_READ_ERROR : DUMP_IMAGE_TOO_SHORT;
-}
+// The region is read in blocks of this size.
+constexpr std::size_t INPUT_BLOCK = 64 * 1024;
+// The most bytes a record spans: a long header, 511 body bytes, and the byte
+// after them, read to see whether it is a voicing mark.
+constexpr std::size_t LONGEST_RECORD = 2 + 511 + 1;
+
+// Text is gathered in a block of this size and handed to the output stream
+// when the next record might not fit.
+constexpr std::size_t OUTPUT_BLOCK = 8 * 1024;
+// The most a record prints: its header's line break, 510 placeholders of four
+// bytes and its last byte's line break. A code writes all four of its bytes,
+// but a record that prints fewer than four with its last code also has room
+// left for them.
+constexpr std::size_t LONGEST_RECORD_TEXT = 1 + 510 * 4 + 1;
 
 } // namespace
 
-DumpResult dump_messages(std::FILE* rom, const CharTable& table, std::uint32_t start,
+DumpResult dump_messages(RomStream& rom, const CharTable& table, std::uint32_t start,
                          std::uint32_t end, std::FILE* out)
 {
-    // Output is gathered here and handed to the stream a block at a time: a
-    // call into the C library for every byte would cost more than decoding it.
-    // One code prints at most 4 bytes, so the block is emptied when it has
-    // less room than that left, once per code. (The count is a local of its
-    // own, so that it can live in a register.)
-    unsigned char block[4096];
+    PrintTable printed;
+    fill_print_table(table, printed);
+
+    unsigned char text[OUTPUT_BLOCK];
     std::size_t used = 0;
-    const auto put = [&](unsigned char byte) { block[used++] = byte; };
 
-    const DumpResult result = [&] {
-        if (std::fseek(rom, static_cast<long>(start), SEEK_SET) != 0) return missing_byte(rom);
+    // The region's bytes and the one after it, a block at a time: bytes[next]
+    // is the next byte to decode, at offset base + next of the image, and
+    // bytes[have] is a zero that reads as "no mark" where the image ends.
+    unsigned char bytes[INPUT_BLOCK + 1];
+    std::size_t have = 0, next = 0;
+    std::uint64_t base = start;
+    const std::uint64_t past_end = std::uint64_t{end} + 1;
+    std::uint64_t unread = end >= start ? past_end - start + 1 : 0;
+    bool all_read = !rom_seek(rom, start);
 
-        // Bytes of the current record still to come; 0 between records.
-        int remaining = 0;
-        // The byte after a plain text code: read to look for a voicing mark,
-        // and decoded in the next round when it is none.
-        int read_ahead = NO_BYTE;
-        // Offset of the next byte to decode. 64 bits wide, so that stepping
-        // past an `end` at the top of the 32-bit range still ends the walk.
-        for (std::uint64_t pos = start; pos <= end; ++pos) {
-            const int code = read_ahead != NO_BYTE ? read_ahead : read_byte(rom);
-            read_ahead = NO_BYTE;
-            if (code == EOF) return missing_byte(rom);
-            if (used > sizeof block - 4) {
-                std::fwrite(block, 1, used, out);
-                used = 0;
-            }
-
-            if (remaining > 1) { // a code inside a body
-                --remaining;
-                const CodeKind kind = CODE_KINDS[static_cast<unsigned char>(code)];
-                if (kind == TEXT) {
-                    const CharTableEntry& entry = table[static_cast<unsigned char>(code)];
-                    const int next = read_byte(rom);
-                    if (next == VOICED_MARK || next == SEMI_VOICED_MARK) {
-                        // Both bytes, always, the second raised (wrapping at 256).
-                        put(entry[0]);
-                        put(static_cast<unsigned char>(entry[1] + (next == VOICED_MARK ? 1 : 2)));
-                        --remaining;
-                        ++pos;
-                        continue;
-                    }
-                    // Plain: the entry as a string, its bytes up to the first zero.
-                    if (entry[0] != 0) {
-                        put(entry[0]);
-                        if (entry[1] != 0) put(entry[1]);
-                    }
-                    // A byte missing past `end` is simply no mark; one missing
-                    // inside the region means the image is cut short.
-                    if (next == EOF && pos < end) return missing_byte(rom);
-                    read_ahead = next;
-                } else if (kind == LINE_BREAK) {
-                    put('\n');
-                } else if (kind == PLACEHOLDER) { // two full-width question marks
-                    for (unsigned char byte : {0x81, 0x48, 0x81, 0x48}) put(byte);
-                }
-            } else if (remaining == 1) { // the record's last byte: its value does not matter
-                remaining = 0;
-                put('\n');
-            } else if (code != 0x00) { // a header; 0x00 is filler between records
-                put('\n');
-                remaining = code;
-                if (code == 0x01) {
-                    // Long header: the length's low byte follows. It may lie
-                    // just past `end`, where an image may stop.
-                    const int low = read_byte(rom);
-                    ++pos;
-                    if (low == EOF && pos <= end) return missing_byte(rom);
-                    remaining = 256 + (low == EOF ? 0 : low);
-                }
-            }
+    while (base + next < past_end) {
+        // Every record starts with all of it in the block, up to the end of
+        // the image or one byte past `end`.
+        if (have - next < LONGEST_RECORD && !all_read) {
+            std::memmove(bytes, bytes + next, have - next);
+            base += next;
+            have -= next;
+            next = 0;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(INPUT_BLOCK - have, unread));
+            const std::size_t got = rom_read(rom, bytes + have, want);
+            have += got;
+            unread -= got;
+            all_read = got < want || unread == 0;
+            bytes[have] = 0;
         }
-        return DUMP_COMPLETE;
-    }();
+        // Bytes up to here may be decoded: they exist and lie up to `end`.
+        const std::size_t stop = static_cast<std::size_t>(std::min<std::uint64_t>(have, past_end - base));
 
-    std::fwrite(block, 1, used, out);
-    return result;
+        while (next < stop && bytes[next] == 0x00) ++next; // filler between records
+        if (have - next < LONGEST_RECORD && !all_read) continue; // the record may reach past the block
+        if (next == stop) break;
+
+        if (used > OUTPUT_BLOCK - LONGEST_RECORD_TEXT) {
+            std::fwrite(text, 1, used, out);
+            used = 0;
+        }
+        text[used++] = '\n';
+        std::size_t length = bytes[next++];
+        if (length == 0x01) {
+            // Long header: the length's low byte follows. It may lie just
+            // past `end`, where an image may stop.
+            if (next < have) length = 256 + bytes[next];
+            else if (base + next < past_end) break;
+            else length = 256;
+            ++next;
+        }
+
+        // The body's codes up to its last byte, or up to where the walk
+        // stops. A code that takes a mark along may take the last byte.
+        const std::size_t last = next + length - 1;
+        const unsigned char* at = bytes + next;
+        const unsigned char* const limit = bytes + std::min(last, stop);
+        unsigned char* put = text + used;
+        while (at < limit) {
+            const unsigned char code = at[0];
+            const unsigned char after = at[1];
+            // A voicing mark after a text code: both bytes of the entry,
+            // always, the second raised by one or two (wrapping at 256). The
+            // test is a branch rather than arithmetic, so that the step to the
+            // next code need not wait for these bytes to load.
+            if (IS_MARK[after] && printed[code].takes_mark) {
+                put[0] = table[code][0];
+                put[1] = static_cast<unsigned char>(table[code][1] + (after - 0x7F));
+                put += 2;
+                at += 2;
+                continue;
+            }
+            std::memcpy(put, printed[code].bytes, 4);
+            put += printed[code].length;
+            ++at;
+        }
+        next = static_cast<std::size_t>(at - bytes);
+        used = static_cast<std::size_t>(put - text);
+        if (next == last && last < stop) { // the last byte: its value does not matter
+            text[used++] = '\n';
+            ++next;
+        }
+    }
+
+    std::fwrite(text, 1, used, out);
+    if (base + next >= past_end) return DUMP_COMPLETE;
+    return std::ferror(rom.file) ? DUMP_READ_ERROR : DUMP_IMAGE_TOO_SHORT;
 }

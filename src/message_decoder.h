@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "char_table.h"
+#include "rom_stream.h"
 
 // Where the game keeps its messages: file offsets of the region's first and
 // last byte (the last one belongs to the region).
@@ -21,6 +22,6 @@ enum DumpResult {
 // The walk may read one byte past `end`: a long header's second byte, or the
 // byte after a text code, which may be its voicing mark. It stops at the first
 // byte up to `end` that cannot be read; what was decoded before it has been
-// written.
-DumpResult dump_messages(std::FILE* rom, const CharTable& table, std::uint32_t start,
+// written. A forward-only stream must not have passed `start` yet.
+DumpResult dump_messages(RomStream& rom, const CharTable& table, std::uint32_t start,
                          std::uint32_t end, std::FILE* out);

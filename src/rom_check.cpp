@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-RomByteOrder detect_rom_byte_order(std::FILE* rom)
+RomByteOrder detect_rom_byte_order(RomStream& rom)
 {
     // Bytes that were not read stay zero; no pattern below has a zero byte,
     // so a short file matches none of them.
     unsigned char first[4] = {};
-    if (std::fseek(rom, 0, SEEK_SET) == 0) {
-        std::fread(first, 1, sizeof first, rom);
-    }
+    if (rom_seek(rom, 0)) rom_read(rom, first, sizeof first);
 
     static constexpr struct {
         unsigned char bytes[4];

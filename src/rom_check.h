@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdio>
+#include "rom_stream.h"
 
 // N64 images circulate in three byte orders, told apart by their first four
 // bytes. Only the console's own big-endian order can be decoded.
@@ -14,4 +14,4 @@ enum RomByteOrder : signed char {
 // Classifies the image by its first four bytes. A file shorter than four
 // bytes, or one that cannot be read, is ROM_UNRECOGNISED. Leaves the stream
 // just behind the bytes it read.
-RomByteOrder detect_rom_byte_order(std::FILE* rom);
+RomByteOrder detect_rom_byte_order(RomStream& rom);

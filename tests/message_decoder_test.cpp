@@ -28,17 +28,29 @@ struct Dump {
     DumpResult result;
 };
 
+Dump walk(UniqueFile rom, const CharTable& table, std::uint32_t start, std::uint32_t end)
+{
+    RomStream stream = rom_stream(rom.get());
+    UniqueFile out = stream_holding("");
+    const DumpResult result = dump_messages(stream, table, start, end, out.get());
+    return {contents_of(out.get()), result};
+}
+
 // Walks `region` placed at offset 5 of an image, with `end` at the region's
-// last byte unless given; `after_end` follows the region in the image.
+// last byte unless given; `after_end` follows the region in the image. The
+// image is read from a file, which seeks to the region, and from a pipe, which
+// reads up to it: both must give the same.
 Dump dump(const std::string& region, const std::string& after_end = "",
           const CharTable& table = TABLE, std::uint32_t end = 0)
 {
     const std::uint32_t start = static_cast<std::uint32_t>(LEAD.size());
     if (end == 0) end = start + static_cast<std::uint32_t>(region.size()) - 1;
-    UniqueFile rom = stream_holding(LEAD + region + after_end);
-    UniqueFile out = stream_holding("");
-    const DumpResult result = dump_messages(rom.get(), table, start, end, out.get());
-    return {contents_of(out.get()), result};
+    const std::string image = LEAD + region + after_end;
+    const Dump from_file = walk(stream_holding(image), table, start, end);
+    const Dump from_pipe = walk(pipe_holding(image), table, start, end);
+    EXPECT_EQ(from_pipe.text, from_file.text) << "read forward from a pipe";
+    EXPECT_EQ(from_pipe.result, from_file.result) << "read forward from a pipe";
+    return from_file;
 }
 
 std::string dumped_text(const std::string& region) { return dump(region).text; }
@@ -197,10 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageDecoder, ImageEndingBeforeTheRegionPrintsNothing)
 {
-    UniqueFile rom = stream_holding(LEAD);
-    UniqueFile out = stream_holding("");
-    EXPECT_EQ(dump_messages(rom.get(), TABLE, 100, 200, out.get()), DUMP_IMAGE_TOO_SHORT);
-    EXPECT_EQ(contents_of(out.get()), "");
+    for (const auto holding : {&stream_holding, &pipe_holding}) {
+        const Dump d = walk(holding(LEAD), TABLE, 100, 200);
+        EXPECT_EQ(d.result, DUMP_IMAGE_TOO_SHORT);
+        EXPECT_EQ(d.text, "");
+    }
 }
 
 TEST(MessageDecoder, UnreadableImageIsAReadError)
@@ -211,10 +224,9 @@ TEST(MessageDecoder, UnreadableImageIsAReadError)
     // A stream open for writing only fails every read.
     ScratchDir dir;
     write_file(dir / "rom", LEAD + bytes({0x02, 0x31, 0x00}));
-    UniqueFile rom(std::fopen((dir / "rom").string().c_str(), "ab"));
-    UniqueFile out = stream_holding("");
-    EXPECT_EQ(dump_messages(rom.get(), TABLE, 5, 7, out.get()), DUMP_READ_ERROR);
-    EXPECT_EQ(contents_of(out.get()), "");
+    const Dump d = walk(UniqueFile(std::fopen((dir / "rom").string().c_str(), "ab")), TABLE, 5, 7);
+    EXPECT_EQ(d.result, DUMP_READ_ERROR);
+    EXPECT_EQ(d.text, "");
 }
 
 } // namespace

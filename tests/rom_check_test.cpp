@@ -16,8 +16,11 @@ class RomByteOrderCase : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(RomByteOrderCase, IsToldByTheFirstFourBytes)
 {
-    UniqueFile rom = stream_holding(GetParam().file);
-    EXPECT_EQ(detect_rom_byte_order(rom.get()), GetParam().expected);
+    for (const auto holding : {&stream_holding, &pipe_holding}) {
+        UniqueFile rom = holding(GetParam().file);
+        RomStream stream = rom_stream(rom.get());
+        EXPECT_EQ(detect_rom_byte_order(stream), GetParam().expected) << (stream.seekable ? "file" : "pipe");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,7 +41,8 @@ TEST(RomByteOrder, ReadsFromTheStartWhereverTheStreamStands)
 {
     UniqueFile rom = stream_holding(bytes({0x80, 0x37, 0x12, 0x40, 0x37, 0x80, 0x40, 0x12}));
     std::fseek(rom.get(), 4, SEEK_SET);
-    EXPECT_EQ(detect_rom_byte_order(rom.get()), ROM_BIG_ENDIAN);
+    RomStream stream = rom_stream(rom.get());
+    EXPECT_EQ(detect_rom_byte_order(stream), ROM_BIG_ENDIAN);
     EXPECT_EQ(std::ftell(rom.get()), 4);
 }
 
@@ -49,7 +53,8 @@ TEST(RomByteOrder, UnreadableStreamIsUnrecognised)
     write_file(dir / "rom", bytes({0x80, 0x37, 0x12, 0x40}));
     UniqueFile rom(std::fopen((dir / "rom").string().c_str(), "ab"));
     ASSERT_TRUE(rom);
-    EXPECT_EQ(detect_rom_byte_order(rom.get()), ROM_UNRECOGNISED);
+    RomStream stream = rom_stream(rom.get());
+    EXPECT_EQ(detect_rom_byte_order(stream), ROM_UNRECOGNISED);
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #ifndef TOLMSG_SCRATCH_ROOT
 #error "TOLMSG_SCRATCH_ROOT must name a folder for the tests' files"
@@ -23,6 +32,28 @@ UniqueFile stream_holding(const std::string& content)
     if (!file) throw std::runtime_error("cannot create a temporary file");
     std::fwrite(content.data(), 1, content.size(), file.get());
     std::rewind(file.get());
+    return file;
+}
+
+UniqueFile pipe_holding(const std::string& content)
+{
+    // Written whole before anything reads it, so the pipe is made to hold it.
+    const std::size_t capacity = std::max<std::size_t>(content.size(), 64 * 1024);
+    int ends[2];
+#ifdef _WIN32
+    if (_pipe(ends, static_cast<unsigned>(capacity), _O_BINARY) != 0) throw std::runtime_error("cannot make a pipe");
+    const bool written = _write(ends[1], content.data(), static_cast<unsigned>(content.size())) ==
+                         static_cast<int>(content.size());
+    _close(ends[1]);
+    UniqueFile file(_fdopen(ends[0], "rb"));
+#else
+    if (pipe(ends) != 0) throw std::runtime_error("cannot make a pipe");
+    if (fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(capacity)) < 0) throw std::runtime_error("cannot grow a pipe");
+    const bool written = write(ends[1], content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    close(ends[1]);
+    UniqueFile file(fdopen(ends[0], "rb"));
+#endif
+    if (!written || !file) throw std::runtime_error("cannot fill a pipe");
     return file;
 }
 

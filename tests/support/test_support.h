@@ -22,6 +22,9 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // A temporary binary file holding `content`, open for reading and writing at
 // offset 0.
 UniqueFile stream_holding(const std::string& content);
+// The read end of a pipe that holds `content` and is closed behind it: a
+// stream that can only be read forward.
+UniqueFile pipe_holding(const std::string& content);
 // Everything in the file, from its start.
 std::string contents_of(std::FILE* file);
 std::string contents_of(const std::filesystem::path& path);
