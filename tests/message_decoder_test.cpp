@@ -1,7 +1,10 @@
 #include "message_decoder.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "message_script.h"
 #include "test_support.h"
 
 namespace {
@@ -206,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"between_long_header_bytes", bytes({0x02, 0x31, 0x00, 0x01}), "\nA\n\n"},
         CutCase{"between_text_code_and_mark", bytes({0x05, 0x31, 0x2A}), "\nA" + KA}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Over a megabyte of text in one walk: the decoder hands its text on in blocks
+// and reads the region in blocks, and here records of every printed length,
+// each followed by one that prints as much as a record can, meet the ends of
+// both kinds of block at every fill level.
+TEST(MessageDecoder, LongWalkLosesAndRepeatsNothing)
+{
+    const Script script = text_heavy_script(1200 * 1024);
+    ASSERT_GT(script.text.size(), 3u * 1024 * 1024);
+    const std::uint32_t start = static_cast<std::uint32_t>(LEAD.size());
+    const Dump d = walk(stream_holding(LEAD + script.region), script_table(), start,
+                        start + static_cast<std::uint32_t>(script.region.size()) - 1);
+    EXPECT_EQ(d.result, DUMP_COMPLETE);
+    EXPECT_EQ(d.text.size(), script.text.size());
+    EXPECT_TRUE(d.text == script.text) << "the text differs from byte "
+                                       << std::mismatch(d.text.begin(), d.text.end(), script.text.begin()).first - d.text.begin();
+}
 
 TEST(MessageDecoder, ImageEndingBeforeTheRegionPrintsNothing)
 {
