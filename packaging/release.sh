@@ -195,8 +195,9 @@ gzip -9n <"$work/changelog" >"$debdoc/changelog.gz"
 # dpkg-shlibdeps looks for debian/control in its working directory.
 mkdir -p "$work/shlibdeps/debian"
 printf 'Source: tolmsg\n\nPackage: tolmsg\nArchitecture: amd64\n' >"$work/shlibdeps/debian/control"
+programs=("$deb"/usr/bin/*)
 depends=$(cd "$work/shlibdeps" &&
-          dpkg-shlibdeps -O -e"$deb"/usr/bin/* 2>>"$log" | sed -n 's/^shlibs:Depends=//p')
+          dpkg-shlibdeps -O "${programs[@]/#/-e}" 2>>"$log" | sed -n 's/^shlibs:Depends=//p')
 [[ -n $depends ]] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 # Installed-Size as dpkg counts it: KiB per file, rounded up, one per folder.
 installed_size=$(cd "$deb" && find usr \( -type f -printf '%s\n' \) -o -printf '1024\n' |
