@@ -50,7 +50,7 @@ quietly() {
 
 begin "checking the tools and the checkout"
 for tool in git cmake ninja g++ x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres \
-            x86_64-w64-mingw32-strip zip tar gzip dpkg-deb dpkg-shlibdeps sha256sum md5sum; do
+            x86_64-w64-mingw32-strip strip zip tar gzip dpkg-deb dpkg-shlibdeps sha256sum md5sum; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
 [[ $(uname -m) == x86_64 ]] || { echo "the packages are built on x86-64 Linux" >&2; exit 1; }
@@ -137,6 +137,9 @@ maintainer=$(sed -n 's/^Maintainer: //p' packaging/debian/control)
 debdoc=$deb/usr/share/doc/tolmsg
 mkdir -p "$debdoc" "$deb/DEBIAN"
 find "$deb/usr/share/man" -type f ! -name '*.gz' -exec gzip -9n {} +
+# As Debian's own packages are stripped: no compiler notes either.
+programs=("$deb"/usr/bin/*)
+strip --remove-section=.comment --remove-section=.note "${programs[@]}"
 {
   echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
   echo "Upstream-Name: tolmsg"
@@ -175,7 +178,7 @@ debian_changelog() {
       first_done=1
       entry_version=${BASH_REMATCH[1]} entry_date=${BASH_REMATCH[2]}
       printf 'tolmsg (%s) unstable; urgency=medium\n\n' "$entry_version"
-    elif [[ $line =~ ^## ]]; then
+    elif [[ $line =~ ^##\  ]]; then
       flush_entry
     elif [[ -n $entry_version && $line =~ ^-\ (.*) ]]; then
       flush_item
@@ -195,7 +198,6 @@ gzip -9n <"$work/changelog" >"$debdoc/changelog.gz"
 # dpkg-shlibdeps looks for debian/control in its working directory.
 mkdir -p "$work/shlibdeps/debian"
 printf 'Source: tolmsg\n\nPackage: tolmsg\nArchitecture: amd64\n' >"$work/shlibdeps/debian/control"
-programs=("$deb"/usr/bin/*)
 depends=$(cd "$work/shlibdeps" &&
           dpkg-shlibdeps -O "${programs[@]/#/-e}" 2>>"$log" | sed -n 's/^shlibs:Depends=//p')
 [[ -n $depends ]] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
