@@ -57,7 +57,7 @@ cmake --build --preset default -j2 --target tolmsg make_sample_rom >/dev/null
 sample=$checks/sample
 build/default/examples/make_sample_rom examples/tol.tbl.txt examples/script.txt "$sample"
 (cd "$sample" && "$root/build/default/tolmsg" sample.z64 >"$checks/expected.txt")
-grep -qF "$(sed -n 1p examples/script.txt)" "$checks/expected.txt" ||
+iconv -f CP932 -t UTF-8 "$checks/expected.txt" | grep -qF "$(sed -n 1p examples/script.txt)" ||
   failed "the default tool does not print the sample script"
 sed 's/$/\r/' "$checks/expected.txt" >"$checks/expected-crlf.txt"
 # Runs a packaged tool on the sample image and compares its output.
