@@ -41,6 +41,7 @@ trap finish EXIT
 begin() {
   step=$1
   echo "== $step"
+  if [[ -n $work ]]; then : >"$log"; fi
 }
 
 # Runs a command with its output in the step's log, shown only on failure.
