@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Checks the release the way CI does:
+#   - release.sh run in two clones of HEAD at different paths, one of them
+#     with a space, gives byte-identical packages;
+#   - the checksums check, lintian finds nothing to report on the .deb;
+#   - each package, unpacked as a user would, holds what it promises, and its
+#     tolmsg dumps a sample image to the same bytes as the tool of the
+#     default preset (the .exe, run under wine, with CR LF line ends);
+#   - a release whose build fails stops with the failing step's name and
+#     leaves the packages already in dist/ as they were.
+#
+#   bash packaging/check_release.sh
+#
+# Works in build/release-check/. Builds what it needs of the default and
+# windows presets when they are not built yet.
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+root=$PWD
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX="${WINEPREFIX:-$root/build/wine-prefix}"
+
+checks=$root/build/release-check
+rm -rf "$checks"
+mkdir -p "$checks"
+failed() {
+  echo "release check failed: $*" >&2
+  exit 1
+}
+
+echo "-- the release from two clones, one at a path with a space"
+first=$checks/first
+second="$checks/second clone"
+git clone -q "$root" "$first"
+git clone -q "$root" "$second"
+started=$SECONDS
+bash "$first/packaging/release.sh"
+echo "   release.sh took $((SECONDS - started)) s"
+bash "$second/packaging/release.sh" >"$checks/second.log" 2>&1 ||
+  { cat "$checks/second.log"; failed "release.sh failed in the second clone"; }
+dist=$first/dist
+diff <(cd "$dist" && ls) <(cd "$second/dist" && ls) || failed "the clones made different files"
+for package in "$dist"/*; do
+  cmp "$package" "$second/dist/${package##*/}" || failed "${package##*/} differs between the clones"
+done
+echo "   byte-identical: $(cd "$dist" && echo *)"
+
+echo "-- checksums and lintian"
+(cd "$dist" && sha256sum --strict -c SHA256SUMS)
+version=$(sed -n 's/^tolmsg_\(.*\)_amd64\.deb$/\1/p' <(cd "$dist" && ls))
+[[ -n $version ]] || failed "no .deb in dist/"
+lintian --fail-on error,warning --info --pedantic "$dist/tolmsg_${version}_amd64.deb"
+
+echo "-- a sample image, dumped by the default preset's tool"
+[[ -f build/default/CMakeCache.txt ]] || cmake --preset default >/dev/null
+cmake --build --preset default -j2 --target tolmsg make_sample_rom >/dev/null
+sample=$checks/sample
+build/default/examples/make_sample_rom examples/tol.tbl.txt examples/script.txt "$sample"
+(cd "$sample" && "$root/build/default/tolmsg" sample.z64 >"$checks/expected.txt")
+iconv -f CP932 -t UTF-8 "$checks/expected.txt" | grep -qF "$(sed -n 1p examples/script.txt)" ||
+  failed "the default tool does not print the sample script"
+sed 's/$/\r/' "$checks/expected.txt" >"$checks/expected-crlf.txt"
+# Runs a packaged tool on the sample image and compares its output.
+dumps_sample() {
+  local expected=$1
+  shift
+  (cd "$sample" && "$@" sample.z64 >"$checks/dumped.txt")
+  cmp "$checks/dumped.txt" "$expected" || failed "$* dumps the sample differently"
+  echo "   $(basename "$*"): same output"
+}
+
+echo "-- the Linux tarball"
+mkdir "$checks/tarball"
+tar -xzf "$dist/tolmsg-$version-linux-x86_64.tar.gz" -C "$checks/tarball"
+[[ $(ls "$checks/tarball") == "tolmsg-$version" ]] || failed "the tarball's top folder is not tolmsg-$version"
+unpacked=$checks/tarball/tolmsg-$version
+for file in bin/tolmsg share/man/man1/tolmsg.1 share/doc/tolmsg/README.md \
+            share/doc/tolmsg/LICENSE share/doc/tolmsg/CHANGELOG.md; do
+  [[ -f $unpacked/$file ]] || failed "the tarball lacks $file"
+done
+for program in "$unpacked"/bin/*; do
+  if readelf -l "$program" | grep -q INTERP; then failed "$program is dynamically linked"; fi
+done
+dumps_sample "$checks/expected.txt" "$unpacked/bin/tolmsg"
+
+echo "-- the Debian package"
+deb=$dist/tolmsg_${version}_amd64.deb
+dpkg-deb -x "$deb" "$checks/deb"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || failed "the .deb's version is not $version"
+[[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || failed "the .deb depends on no C library"
+for file in usr/share/man/man1/tolmsg.1.gz usr/share/doc/tolmsg/copyright \
+            usr/share/doc/tolmsg/changelog.gz; do
+  [[ -f $checks/deb/$file ]] || failed "the .deb lacks /$file"
+done
+dumps_sample "$checks/expected.txt" "$checks/deb/usr/bin/tolmsg"
+
+echo "-- the Windows zip"
+unzip -q "$dist/tolmsg-$version-win64.zip" -d "$checks/zip"
+unzipped=$checks/zip/tolmsg-$version-win64
+for file in tolmsg.exe README.txt LICENSE.txt CHANGELOG.txt; do
+  [[ -f $unzipped/$file ]] || failed "the zip lacks $file"
+done
+for text in README.txt LICENSE.txt CHANGELOG.txt; do
+  [[ $(grep -c $'\r$' "$unzipped/$text") == $(wc -l <"$unzipped/$text") ]] ||
+    failed "$text has lines without CR LF"
+done
+for program in "$unzipped"/*.exe; do
+  cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE="$program" \
+        -P cmake/check_self_contained.cmake >/dev/null || failed "$program needs a DLL beside it"
+done
+[[ -f build/windows/CMakeCache.txt ]] || cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target windows_resources_check >/dev/null
+wine build/windows/windows_resources_check.exe "$unzipped/tolmsg.exe" "$version" \
+     "N64 Tolvane Message Converter" tolmsg.exe
+dumps_sample "$checks/expected-crlf.txt" wine "$unzipped/tolmsg.exe"
+
+if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
+  echo "-- the browser page"
+  unzip -tq "$dist/tolmsg-$version-web.zip"
+fi
+
+echo "-- a release whose Windows build fails"
+(cd "$first" &&
+ printf '#ifdef _WIN32\n#error a broken Windows build\n#endif\n' >>src/main.cpp &&
+ git -c user.name=check -c user.email=check@localhost commit -qam "a broken Windows build")
+if bash "$first/packaging/release.sh" >"$checks/broken.log" 2>&1; then
+  failed "release.sh passed a broken build"
+fi
+grep -q "FAILED while building the Windows programs" "$checks/broken.log" ||
+  { cat "$checks/broken.log"; failed "release.sh did not name the failing step"; }
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || failed "a failed release changed dist/"
+diff <(cd "$dist" && ls) <(cd "$second/dist" && ls) >/dev/null || failed "a failed release changed dist/"
+[[ -z $(ls "$first/build") ]] || failed "a failed release left $(ls "$first/build") in build/"
+echo "   stopped at the Windows build, dist/ unchanged"
+echo "-- release $version checked"
