@@ -54,10 +54,13 @@ std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return conv
 
 namespace {
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view text)
+// Opening a converter costs more than converting one character, and a
+// listing converts hundreds: each direction keeps its converter, reset
+// before each use. (The tool runs a single thread.)
+std::optional<std::string> convert(iconv_t converter, std::string_view text)
 {
-    const iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
     // At most 4 bytes out for each byte in, either way.
     std::string out(text.size() * 4, '\0');
     char* in_next = const_cast<char*>(text.data());
@@ -66,18 +69,27 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
     std::size_t out_left = out.size();
     // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
     // convert instead of substituting anything.
-    const std::size_t result = iconv(converter, &in_next, &in_left, &out_next, &out_left);
-    const bool complete = result != static_cast<std::size_t>(-1) && in_left == 0 &&
-                          iconv(converter, nullptr, nullptr, &out_next, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(converter);
-    if (!complete) return std::nullopt;
+    const std::size_t failed = static_cast<std::size_t>(-1);
+    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) == failed || in_left != 0 ||
+        iconv(converter, nullptr, nullptr, &out_next, &out_left) == failed) {
+        return std::nullopt;
+    }
     out.resize(out.size() - out_left);
     return out;
 }
 
 } // namespace
 
-std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
-std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert("UTF-8", "CP932", cp932); }
+std::optional<std::string> cp932_from_utf8(std::string_view utf8)
+{
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return convert(converter, utf8);
+}
+
+std::optional<std::string> utf8_from_cp932(std::string_view cp932)
+{
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return convert(converter, cp932);
+}
 
 #endif
