@@ -32,13 +32,19 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode)
     return _wfopen(path.c_str(), wide_mode.c_str());
 }
 
+bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
 void use_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 #else
 
+#include <unistd.h>
+
 std::filesystem::path path_from_utf8(const std::string& name) { return name; }
 
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 void use_binary_mode(std::FILE*) {}
 

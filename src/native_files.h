@@ -13,6 +13,11 @@ std::filesystem::path path_from_utf8(const std::string& name);
 // std::fopen for a path, wide on Windows.
 std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 
+// Hands what was written to the file to the disk (fflush, then fsync or
+// _commit), so that a file renamed into place afterwards is complete even
+// after a crash. False if that failed.
+bool flush_to_disk(std::FILE* file);
+
 // Makes a standard stream carry bytes unchanged: on Windows, no CR LF for LF
 // and no end of input at 0x1A. Nothing to do elsewhere.
 void use_binary_mode(std::FILE* stream);

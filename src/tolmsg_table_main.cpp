@@ -106,17 +106,18 @@ std::string write_table_file(const std::string& name, const std::string& bytes)
     errno = 0;
     std::FILE* file = open_file(temporary, "wb");
     if (file == nullptr) return "cannot write: " + reason(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int write_error = errno;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && flush_to_disk(file);
+    int error_number = errno;
     const bool closed = std::fclose(file) == 0;
-    std::error_code error;
+    if (error_number == 0) error_number = errno;
+    std::error_code ignored;
     if (!written || !closed) {
-        std::filesystem::remove(temporary, error);
-        return "cannot write: " + reason(write_error != 0 ? write_error : errno);
+        std::filesystem::remove(temporary, ignored);
+        return "cannot write: " + reason(error_number);
     }
+    std::error_code error;
     std::filesystem::rename(temporary, target, error);
     if (error) {
-        std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return "cannot write: " + error.message();
     }

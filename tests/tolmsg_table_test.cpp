@@ -298,7 +298,12 @@ TEST_F(TolmsgTable, RandomTableRoundTripsThroughTheTool)
     std::string file;
     for (int k = 0; k < 512; ++k) file += static_cast<char>(random() & 0xFF);
     const std::string table = "表.tbl", listing = "表.txt", rebuilt = "再表.tbl";
-    write_file(dir.path() / path_from_utf8(table), file);
+    try {
+        write_file(dir.path() / path_from_utf8(table), file);
+    } catch (const std::exception& error) {
+        // Wine stores such a name on the host only under a UTF-8 locale.
+        GTEST_SKIP() << "this system cannot hold the file name: " << error.what();
+    }
 
     const RunResult listed = run({"list", table});
     ASSERT_EQ(listed.status, 0) << listed.err;
