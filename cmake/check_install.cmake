@@ -1,5 +1,5 @@
-# Installs the build into a fresh prefix and checks that the tool and its
-# manual page land where a user looks for them, and that the tool runs.
+# Installs the build into a fresh prefix and checks that both programs and
+# their manual pages land where a user looks for them, and that they run.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(failed)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(installed bin/tolmsg share/man/man1/tolmsg.1)
+foreach(installed bin/tolmsg share/man/man1/tolmsg.1 bin/tolmsg-table share/man/man1/tolmsg-table.1)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "${installed} was not installed")
   endif()
@@ -15,4 +15,8 @@ endforeach()
 execute_process(COMMAND ${PREFIX}/bin/tolmsg OUTPUT_VARIABLE usage RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT usage MATCHES " usage:tolmsg tolvane.n64\n$")
   message(FATAL_ERROR "the installed tool did not print its usage: ${status} ${usage}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/tolmsg-table --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "^usage: tolmsg-table build LISTING")
+  message(FATAL_ERROR "the installed tolmsg-table did not print its usage: ${status} ${usage}")
 endif()

@@ -1,24 +1,28 @@
-// Writes the sample image and table for the demo from two readable files:
+// Writes the sample image for the demo from the sample table and a readable
+// script:
 //
-//   make_sample_rom LISTING SCRIPT DIR  ->  DIR/tol.tbl, DIR/sample.z64
+//   make_sample_rom TABLE SCRIPT DIR  ->  DIR/sample.z64
 //
-// LISTING (tol.tbl.txt) gives each code's bytes and character. SCRIPT holds
-// the messages, in UTF-8, one empty line between them. Each message becomes a
-// record of the image's message region the way the game stores its text:
-// kana with a voicing mark written as the plain kana and the mark, "？？" as
-// the placeholder for the hero's name, a line break code for each line end,
+// TABLE is the char table built by tolmsg-table from tol.tbl.txt. SCRIPT
+// holds the messages, in UTF-8, one empty line between them. Each message
+// becomes a record of the image's message region the way the game stores its
+// text: kana with a voicing mark written as the plain kana and the mark, "？？"
+// as the placeholder for the hero's name, a line break code for each line end,
 // and a control code (which prints nothing) at the start of each message.
+// The text is turned into Shift-JIS first and each character looked up by the
+// bytes the table gives for it.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "char_table.h"
+#include "cp932.h"
 #include "rom_image.h"
 
 namespace {
@@ -38,74 +42,77 @@ std::string read_file(const std::filesystem::path& path)
     return text.str();
 }
 
-std::u32string utf32(const std::string& utf8)
+std::string shift_jis(const std::string& utf8)
 {
-    std::u32string result;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) point = point << 6 | (utf8.at(i + k) & 0x3F);
-        result += point;
-        i += length;
-    }
-    return result;
+    const std::optional<std::string> text = cp932_from_utf8(utf8);
+    if (!text) throw std::runtime_error("the script has a character outside Shift-JIS");
+    return *text;
 }
 
-struct Listing {
-    CharTable table{};
-    std::map<char32_t, int> code_of;
-};
-
-// Lines "CODE  BYTES  CHARACTER" in hex, e.g. "2A  82A9  か"; '#' starts a comment.
-Listing read_listing(const std::filesystem::path& path)
+// Each character the table prints, as its Shift-JIS bytes, and its code.
+std::map<std::string, int> codes_of_characters(const std::filesystem::path& path)
 {
-    Listing listing;
-    std::istringstream lines(read_file(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string code_hex, bytes_hex, character;
-        fields >> code_hex >> bytes_hex >> character;
-        const int code = std::stoi(code_hex, nullptr, 16);
-        listing.table.at(code)[0] = static_cast<unsigned char>(std::stoi(bytes_hex.substr(0, 2), nullptr, 16));
-        if (bytes_hex.size() == 4) {
-            listing.table.at(code)[1] = static_cast<unsigned char>(std::stoi(bytes_hex.substr(2), nullptr, 16));
-        }
-        listing.code_of[character == "(space)" ? U' ' : utf32(character).at(0)] = code;
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) throw std::runtime_error("cannot read " + path.string());
+    CharTable table;
+    load_char_table(file, table);
+    std::fclose(file);
+    std::map<std::string, int> code_of;
+    for (int code = 0; code < 256; ++code) {
+        const std::string character(reinterpret_cast<const char*>(table[code].data()));
+        if (!character.empty()) code_of.emplace(character, code);
     }
-    return listing;
+    return code_of;
 }
 
-const std::u32string VOICED = U"がぎぐげござじずぜぞだぢづでどばびぶべぼガギグゲゴザジズゼゾダヂヅデドバビブベボ";
-const std::u32string SEMI_VOICED = U"ぱぴぷぺぽパピプペポ";
+bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-std::string encode_message(const std::u32string& message, const Listing& listing)
+// The kana that take a voicing mark; in Shift-JIS the marked kana is the
+// plain one's code plus one (voiced) or two (semi-voiced).
+const std::string VOICED = shift_jis("がぎぐげござじずぜぞだぢづでどばびぶべぼガギグゲゴザジズゼゾダヂヅデドバビブベボ");
+const std::string SEMI_VOICED = shift_jis("ぱぴぷぺぽパピプペポ");
+const std::string PLACEHOLDER_TEXT = shift_jis("？？");
+
+bool contains_character(const std::string& characters, const std::string& character)
+{
+    for (std::size_t k = 0; k < characters.size(); k += 2) {
+        if (characters.compare(k, 2, character) == 0) return true;
+    }
+    return false;
+}
+
+std::string encode_message(const std::string& message, const std::map<std::string, int>& code_of)
 {
     std::string body(1, static_cast<char>(TEXT_SPEED));
-    const auto code_of = [&](char32_t point) {
-        const auto found = listing.code_of.find(point);
-        if (found == listing.code_of.end()) {
-            throw std::runtime_error("no code for U+" + std::to_string(static_cast<unsigned long>(point)));
-        }
+    const auto code = [&](const std::string& character) {
+        const auto found = code_of.find(character);
+        if (found == code_of.end()) throw std::runtime_error("no code for a character of the script");
         return static_cast<char>(found->second);
     };
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        const char32_t point = message[i];
-        if (point == U'\n') {
+    for (std::size_t i = 0; i < message.size();) {
+        if (message[i] == '\n') {
             body += static_cast<char>(LINE_BREAK);
-        } else if (message.compare(i, 2, U"？？") == 0) {
-            body += static_cast<char>(NAME_PLACEHOLDER);
             ++i;
-        } else if (VOICED.find(point) != std::u32string::npos) {
-            body += code_of(point - 1);
+            continue;
+        }
+        if (message.compare(i, PLACEHOLDER_TEXT.size(), PLACEHOLDER_TEXT) == 0) {
+            body += static_cast<char>(NAME_PLACEHOLDER);
+            i += PLACEHOLDER_TEXT.size();
+            continue;
+        }
+        const std::size_t length = is_lead_byte(static_cast<unsigned char>(message[i])) ? 2 : 1;
+        std::string character = message.substr(i, length);
+        i += length;
+        if (contains_character(VOICED, character)) {
+            --character[1];
+            body += code(character);
             body += static_cast<char>(VOICED_MARK);
-        } else if (SEMI_VOICED.find(point) != std::u32string::npos) {
-            body += code_of(point - 2);
+        } else if (contains_character(SEMI_VOICED, character)) {
+            character[1] = static_cast<char>(character[1] - 2);
+            body += code(character);
             body += static_cast<char>(SEMI_VOICED_MARK);
         } else {
-            body += code_of(point);
+            body += code(character);
         }
     }
     body += static_cast<char>(LAST_BYTE);
@@ -119,20 +126,22 @@ std::string encode_message(const std::u32string& message, const Listing& listing
 int main(int argc, char* argv[])
 {
     if (argc != 4) {
-        std::fputs("usage: make_sample_rom LISTING SCRIPT DIR\n", stderr);
+        std::fputs("usage: make_sample_rom TABLE SCRIPT DIR\n", stderr);
         return 2;
     }
     try {
-        const Listing listing = read_listing(argv[1]);
-        std::string script = read_file(argv[2]);
+        const std::map<std::string, int> code_of = codes_of_characters(argv[1]);
+        std::string script = shift_jis(read_file(argv[2]));
         while (!script.empty() && script.back() == '\n') script.pop_back();
 
+        // Shift-JIS trail bytes are never 0x0A, so the empty lines between
+        // messages can be found in the bytes.
         std::string region;
         std::size_t from = 0;
         while (from <= script.size()) {
             std::size_t to = script.find("\n\n", from);
             if (to == std::string::npos) to = script.size();
-            region += encode_message(utf32(script.substr(from, to - from)), listing);
+            region += encode_message(script.substr(from, to - from), code_of);
             region += std::string(2, '\0'); // filler between records
             from = to + 2;
         }
@@ -140,7 +149,6 @@ int main(int argc, char* argv[])
         const std::filesystem::path dir = argv[3];
         std::filesystem::create_directories(dir);
         write_rom_image(dir / "sample.z64", region);
-        write_char_table_file(dir / "tol.tbl", listing.table);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sample_rom: %s\n", error.what());

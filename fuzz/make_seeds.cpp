@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed corpus: a few inputs of each kind that reach the
 // interesting paths at once, so that fuzzing starts from there.
 //
-//   make_seeds DIR   ->  DIR/dump_messages/*, DIR/char_table/*, DIR/rom_check/*
+//   make_seeds DIR   ->  DIR/dump_messages/*, DIR/char_table/*, DIR/rom_check/*,
+//                       DIR/table_listing/*
 
 #include <cstdio>
 #include <filesystem>
@@ -71,5 +72,14 @@ int main(int argc, char* argv[])
     write(dir / "rom_check" / "byte_swapped", bytes({0x37, 0x80, 0x40, 0x12}));
     write(dir / "rom_check" / "little_endian", bytes({0x40, 0x12, 0x37, 0x80}));
     write(dir / "rom_check" / "three_bytes", bytes({0x80, 0x37, 0x12}));
+
+    // Listings, each also read as a table file.
+    write(dir / "table_listing" / "plain",
+          "\xEF\xBB\xBF# sample\r\n\r\n2A=\xE3\x81\x8B\r\nAD=A\r\nB1=\xEF\xBD\xB1\r\nC0=\\x81\\x40\r\n"
+          "C1=\\x82\r\nDF=\r\n0A=\\x00\\x41\r\n");
+    write(dir / "table_listing" / "romhacking", "*0A\n/FF\n\\FF=<end>\nFF=[end]\n11=<name>\n2a=\xE3\x81\x8B\n");
+    write(dir / "table_listing" / "bad_lines",
+          "2A=\xE3\x81\x8B\n2a=x\nXY=A\n812A=B\n2C=AB\n2D=\xE2\x82\xAC\n2E\n2F=\x82\xA9\n30=\\x8\n");
+    write(dir / "table_listing" / "table_file", table_file(512));
     return 0;
 }

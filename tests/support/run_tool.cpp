@@ -8,14 +8,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-#ifndef TOLMSG_EXE
-#error "TOLMSG_EXE must name the built tool"
+#if !defined(TOLMSG_EXE) || !defined(TOLMSG_TABLE_EXE)
+#error "TOLMSG_EXE and TOLMSG_TABLE_EXE must name the built programs"
 #endif
 
 std::string console_text(const std::string& text)
@@ -36,50 +37,73 @@ namespace {
 
 #ifdef _WIN32
 
-// The C runtime joins spawn arguments with spaces and no quoting.
-std::string quoted(const std::string& arg) { return "\"" + arg + "\""; }
+std::wstring wide(const std::string& utf8)
+{
+    const int length = static_cast<int>(utf8.size());
+    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), count);
+    return text;
+}
 
-int spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+// The C runtime joins spawn arguments with spaces and no quoting.
+std::wstring quoted(const std::string& arg) { return L"\"" + wide(arg) + L"\""; }
+
+// Points descriptor `fd` at the file for the life of this object.
+class Redirect {
+public:
+    Redirect(int fd, const std::filesystem::path& path, int flags) : fd_(fd), saved_(_dup(fd))
+    {
+        const int file = _wopen(path.c_str(), flags, 0644);
+        _dup2(file, fd);
+        _close(file);
+    }
+    ~Redirect()
+    {
+        _dup2(saved_, fd_);
+        _close(saved_);
+    }
+    Redirect(const Redirect&) = delete;
+    Redirect& operator=(const Redirect&) = delete;
+
+private:
+    int fd_, saved_;
+};
+
+int spawn(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
-          Stdout stdout_to)
+          const std::filesystem::path* in_path, Stdout stdout_to)
 {
     if (stdout_to != Stdout::FILE) throw std::logic_error("no such stdout on Windows");
-    std::vector<std::string> quoted_args{quoted(TOLMSG_EXE)};
+    std::vector<std::wstring> quoted_args{quoted(exe)};
     for (const std::string& arg : args) quoted_args.push_back(quoted(arg));
-    std::vector<const char*> argv;
-    for (const std::string& arg : quoted_args) argv.push_back(arg.c_str());
+    std::vector<const wchar_t*> argv;
+    for (const std::wstring& arg : quoted_args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
 
-    // The child inherits this process's working directory and descriptors 1
-    // and 2, so point them at the files for the time of the run.
+    // The child inherits this process's working directory and descriptors 0,
+    // 1 and 2, so point them at the files for the time of the run.
     std::fflush(stdout);
     std::fflush(stderr);
-    const int saved_out = _dup(1);
-    const int saved_err = _dup(2);
-    const int out = _open(out_path.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0644);
-    const int err = _open(err_path.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0644);
-    _dup2(out, 1);
-    _dup2(err, 2);
-    _close(out);
-    _close(err);
+    const int output_flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT;
+    Redirect out(1, out_path, output_flags);
+    Redirect err(2, err_path, output_flags);
+    std::optional<Redirect> in;
+    if (in_path != nullptr) in.emplace(0, *in_path, _O_RDONLY | _O_BINARY);
     const std::filesystem::path saved_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    const intptr_t status = _spawnv(_P_WAIT, TOLMSG_EXE, argv.data());
+    const intptr_t status = _wspawnv(_P_WAIT, wide(exe).c_str(), argv.data());
     std::filesystem::current_path(saved_dir);
-    _dup2(saved_out, 1);
-    _dup2(saved_err, 2);
-    _close(saved_out);
-    _close(saved_err);
     return static_cast<int>(status);
 }
 
 #else
 
-int spawn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+int spawn(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
-          Stdout stdout_to)
+          const std::filesystem::path* in_path, Stdout stdout_to)
 {
-    std::vector<const char*> argv{TOLMSG_EXE};
+    std::vector<const char*> argv{exe.c_str()};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
 
@@ -98,7 +122,12 @@ int spawn(const std::filesystem::path& dir, const std::vector<std::string>& args
             if (out < 0 || dup2(out, 1) < 0) _exit(127);
             close(out);
         }
-        execv(TOLMSG_EXE, const_cast<char* const*>(argv.data()));
+        if (in_path != nullptr) {
+            const int in = open(in_path->c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0) _exit(127);
+            close(in);
+        }
+        execv(exe.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     int status = 0;
@@ -110,15 +139,28 @@ int spawn(const std::filesystem::path& dir, const std::vector<std::string>& args
 
 } // namespace
 
-RunResult run_tolmsg(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                     Stdout stdout_to)
+RunResult run_tool(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   Stdout stdout_to, const std::optional<std::string>& input)
 {
     // The captured streams live beside the run's folder, not in it, so that
     // they never show up in what the tool sees.
     ScratchDir capture;
+    const std::filesystem::path in_path = capture / "stdin";
+    if (input) write_file(in_path, *input);
     RunResult result;
-    result.status = spawn(dir, args, capture / "stdout", capture / "stderr", stdout_to);
+    result.status = spawn(exe, dir, args, capture / "stdout", capture / "stderr", input ? &in_path : nullptr, stdout_to);
     if (stdout_to == Stdout::FILE) result.out = contents_of(capture / "stdout");
     result.err = contents_of(capture / "stderr");
     return result;
+}
+
+RunResult run_tolmsg(const std::filesystem::path& dir, const std::vector<std::string>& args, Stdout stdout_to)
+{
+    return run_tool(TOLMSG_EXE, dir, args, stdout_to);
+}
+
+RunResult run_tolmsg_table(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                           const std::optional<std::string>& input, Stdout stdout_to)
+{
+    return run_tool(TOLMSG_TABLE_EXE, dir, args, stdout_to, input);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,18 @@ struct RunResult {
     std::string err;         // standard error, exact bytes
 };
 
-// Runs the built tool with `args` in the working directory `dir`.
+// Runs the built program `exe` with `args` in the working directory `dir`.
+// Its standard input is `input` when given, and this process's otherwise.
+// Arguments are UTF-8; on Windows the program gets them as wide text.
+RunResult run_tool(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   Stdout stdout_to = Stdout::FILE, const std::optional<std::string>& input = std::nullopt);
+
+// The same for each of the built programs.
 RunResult run_tolmsg(const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdout stdout_to = Stdout::FILE);
+RunResult run_tolmsg_table(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                           const std::optional<std::string>& input = std::nullopt,
+                           Stdout stdout_to = Stdout::FILE);
 
 // What the console stream makes of text: on Windows every LF is written as
 // CR LF, elsewhere bytes pass unchanged.

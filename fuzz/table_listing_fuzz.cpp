@@ -1,0 +1,52 @@
+// Fuzzes the listing reader with arbitrary text, and the listing writer with
+// the same bytes taken as a table file.
+//
+// Checked besides "no crash": a built table is always 512 bytes and its notes
+// come in line order; a listing that builds without an error lists to a
+// listing that builds the same table, again without an error; and for every
+// table file T, building list(T) gives T's first 512 bytes (zero-filled)
+// back without an error.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "table_listing.h"
+
+namespace {
+
+void check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    const BuiltTable built = build_table(input);
+    check(built.bytes.size() == TABLE_FILE_SIZE, "a built table is 512 bytes");
+    for (std::size_t k = 0; k < built.notes.size(); ++k) {
+        check(built.notes[k].line >= 1, "lines count from 1");
+        check(k == 0 || built.notes[k - 1].line <= built.notes[k].line, "notes come in line order");
+    }
+    if (!built.has_errors()) {
+        const BuiltTable again = build_table(list_table(built.bytes));
+        check(!again.has_errors(), "a table's listing builds without an error");
+        check(again.bytes == built.bytes, "a built table lists to a listing of the same table");
+    }
+
+    std::string table(input.substr(0, TABLE_FILE_SIZE));
+    table.resize(TABLE_FILE_SIZE, '\0');
+    const BuiltTable round_trip = build_table(list_table(input));
+    check(!round_trip.has_errors(), "a table file's listing builds without an error");
+    check(round_trip.bytes == table, "build(list(T)) is T");
+    return 0;
+}

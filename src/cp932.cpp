@@ -1,0 +1,95 @@
+#include "cp932.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+namespace {
+
+constexpr UINT CP932 = 932;
+
+std::optional<std::wstring> wide_from(UINT code_page, std::string_view text)
+{
+    const int length = static_cast<int>(text.size());
+    const int count = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (count <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), count);
+    return wide;
+}
+
+std::optional<std::string> narrow_from(UINT code_page, const std::wstring& wide)
+{
+    const int length = static_cast<int>(wide.size());
+    // UTF-8 takes no default-character flag; CP932 reports through it any
+    // character it could not write.
+    const DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* used_default_out = code_page == CP_UTF8 ? nullptr : &used_default;
+    const int count =
+        WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr, 0, nullptr, used_default_out);
+    if (count <= 0 || used_default) return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(count), '\0');
+    WideCharToMultiByte(code_page, flags, wide.data(), length, narrow.data(), count, nullptr, used_default_out);
+    if (used_default) return std::nullopt;
+    return narrow;
+}
+
+std::optional<std::string> convert(UINT from, UINT to, std::string_view text)
+{
+    if (text.empty()) return std::string();
+    const std::optional<std::wstring> wide = wide_from(from, text);
+    if (!wide) return std::nullopt;
+    return narrow_from(to, *wide);
+}
+
+} // namespace
+
+std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(CP_UTF8, CP932, utf8); }
+std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(CP932, CP_UTF8, cp932); }
+
+#else
+
+#include <iconv.h>
+
+namespace {
+
+// Opening a converter costs more than converting one character, and a
+// listing converts hundreds: each direction keeps its converter, reset
+// before each use. (The tool runs a single thread.)
+std::optional<std::string> convert(iconv_t converter, std::string_view text)
+{
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    // At most 4 bytes out for each byte in, either way.
+    std::string out(text.size() * 4, '\0');
+    char* in_next = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* out_next = out.data();
+    std::size_t out_left = out.size();
+    // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
+    // convert instead of substituting anything.
+    const std::size_t failed = static_cast<std::size_t>(-1);
+    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) == failed || in_left != 0 ||
+        iconv(converter, nullptr, nullptr, &out_next, &out_left) == failed) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> cp932_from_utf8(std::string_view utf8)
+{
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return convert(converter, utf8);
+}
+
+std::optional<std::string> utf8_from_cp932(std::string_view cp932)
+{
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return convert(converter, cp932);
+}
+
+#endif

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The char table as text: one line per code, "XX=C", the code in two hex
+// digits and the character it prints, in UTF-8; its bytes are the
+// character's CP932 form (a one-byte character is followed by 00). Entries
+// that are not one plain character are written as their bytes, "XX=\xHH" or
+// "XX=\xHH\xHH". "XX=" is an empty entry, blank lines and lines starting
+// with '#' are skipped, and codes not named stay 00 00.
+
+inline constexpr std::size_t TABLE_FILE_SIZE = 512;
+
+struct ListingNote {
+    std::size_t line; // counted from 1
+    bool is_error;    // an error keeps the table from being written; a warning does not
+    std::string text;
+};
+
+struct BuiltTable {
+    std::string bytes;              // the table file, TABLE_FILE_SIZE bytes
+    std::vector<ListingNote> notes; // in line order
+    bool has_errors() const;
+};
+
+// Reads a listing, as a file holds it: an optional UTF-8 byte order mark,
+// LF or CRLF line ends. Every line that is wrong gets its note.
+BuiltTable build_table(std::string_view listing);
+
+// The listing of a table file as the tool loads it: a shorter file's
+// missing entries are empty and bytes past TABLE_FILE_SIZE are ignored. Empty
+// entries are left out; building the listing gives back the table file's
+// first TABLE_FILE_SIZE bytes (zero-filled), byte for byte.
+std::string list_table(std::string_view table_file);
