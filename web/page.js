@@ -10,20 +10,24 @@ const N64_MAGICS = ["80371240", "37804012", "40123780"]; // big-endian, byte-swa
 const SMALL_FILE = 64 * 1024; // a dropped file this small is taken for the table
 
 // ---------------------------------------------------------------------------
-// Running the tool. These two functions are also the source of the worker, so
-// they use nothing but their parameters.
+// Running the tool. The three functions below are also the source of the
+// worker, so they use nothing but their parameters.
 
-// Runs the tool once, in a fresh instance, as a fresh process would run: the
-// table as tol.tbl in the working directory, the image under its own name,
+// Makes a fresh instance of the tool, as a fresh process would start, with
 // standard output and error captured as bytes.
-async function runProgram(createTolmsg, job) {
+async function startProgram(createTolmsg) {
   const sinks = { out: [], err: [] };
   const collect = (sink) => (byte) => { if (byte !== null && byte !== undefined) sink.push(byte); };
   const settings = {
     preRun: [(module) => module.FS.init(null, collect(sinks.out), collect(sinks.err))],
     print: () => {}, printErr: () => {},
   };
-  const tool = await createTolmsg(settings);
+  return { tool: await createTolmsg(settings), sinks };
+}
+
+// Runs the instance once: the table as tol.tbl in the working directory, the
+// image under its own name, given to the tool as its argument.
+function runProgram({ tool, sinks }, job) {
   const fs = tool.FS;
   fs.mkdir("/work");
   fs.chdir("/work");
@@ -34,20 +38,24 @@ async function runProgram(createTolmsg, job) {
     imagePath = "image/tol.tbl";
   }
   fs.writeFile(imagePath, new Uint8Array(job.image), { canOwn: true });
-  let status;
+  const result = { stdout: null, stderr: null, status: null };
   try {
-    status = tool.callMain([imagePath]);
+    result.status = tool.callMain([imagePath]);
   } catch (error) {
-    return { stdout: Uint8Array.from(sinks.out), stderr: Uint8Array.from(sinks.err), status: null,
-             failure: String(error && error.message || error) };
+    result.failure = String(error && error.message || error);
   }
-  return { stdout: Uint8Array.from(sinks.out), stderr: Uint8Array.from(sinks.err), status };
+  result.stdout = Uint8Array.from(sinks.out);
+  result.stderr = Uint8Array.from(sinks.err);
+  return result;
 }
 
+// A worker starts its instance at once and runs it on the one job it is sent.
 function workerMain() {
+  const started = startProgram(createTolmsg);
+  started.catch(() => {}); // reported when the job comes
   self.onmessage = async (event) => {
     try {
-      const result = await runProgram(createTolmsg, event.data);
+      const result = runProgram(await started, event.data);
       self.postMessage(result, [result.stdout.buffer, result.stderr.buffer]);
     } catch (error) {
       self.postMessage({ failure: String(error && error.message || error) });
@@ -58,10 +66,21 @@ function workerMain() {
 let workerUrl = null;
 function makeWorker() {
   if (!workerUrl) {
-    const source = TOLMSG_PROGRAM + "\n" + runProgram + "\n(" + workerMain + ")();\n";
+    const source = [TOLMSG_PROGRAM, startProgram, runProgram, "(" + workerMain + ")();"].join("\n");
     workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   }
   return new Worker(workerUrl);
+}
+
+// A worker waits ready, its instance started, for the next dump; each dump
+// uses it once and ends it.
+let spareWorker = null;
+function prepareWorker() {
+  try {
+    if (!spareWorker) spareWorker = makeWorker();
+  } catch (error) {
+    spareWorker = null; // runTool runs the tool on the page instead
+  }
 }
 
 let runningWorker = null;
@@ -72,25 +91,28 @@ function stopRunningDump() {
 
 // Runs the dump in a worker, so that a large image does not hold up the page;
 // where a worker cannot be made, on the page itself.
-function runTool(job) {
+async function runTool(job) {
   stopRunningDump();
-  let worker;
-  try {
-    worker = makeWorker();
-  } catch (error) {
+  prepareWorker();
+  const worker = spareWorker;
+  spareWorker = null;
+  if (!worker) {
     const createTolmsg = new Function(TOLMSG_PROGRAM + "\nreturn createTolmsg;")();
-    return runProgram(createTolmsg, job);
+    return runProgram(await startProgram(createTolmsg), job);
   }
   runningWorker = worker;
-  return new Promise((resolve) => {
-    worker.onmessage = (event) => { worker.terminate(); resolve(event.data); };
+  const result = await new Promise((resolve) => {
+    worker.onmessage = (event) => resolve(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      worker.terminate();
       resolve({ failure: event.message || "the worker stopped" });
     };
     worker.postMessage(job, [job.image]);
   });
+  worker.terminate();
+  if (runningWorker === worker) runningWorker = null;
+  prepareWorker();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -267,22 +289,21 @@ function clearResult() {
   }
 }
 
-// Reads a file whole, showing how far it has got.
-async function readWithProgress(file, label) {
-  const data = new Uint8Array(file.size);
-  const reader = file.stream().getReader();
-  let done = 0;
+// Reads a file whole, showing how far it has got. (A FileReader reads a
+// large file in one piece about twice as fast as a stream copied chunk by
+// chunk, and still reports its progress.)
+function readWithProgress(file, label) {
   progressBar.hidden = false;
-  for (;;) {
-    const chunk = await reader.read();
-    if (chunk.done) break;
-    if (done + chunk.value.length > data.length) throw new Error(`${file.name} changed while it was read`);
-    data.set(chunk.value, done);
-    done += chunk.value.length;
-    progressBar.value = data.length ? done / data.length : 1;
-    showStatus(`${label} ${Math.floor(100 * progressBar.value)} %`);
-  }
-  return done === data.length ? data : data.slice(0, done);
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onprogress = (event) => {
+      progressBar.value = event.total ? event.loaded / event.total : 1;
+      showStatus(`${label} ${Math.floor(100 * progressBar.value)} %`);
+    };
+    reader.onload = () => resolve(new Uint8Array(reader.result));
+    reader.onerror = () => reject(reader.error || new Error("read failed"));
+    reader.readAsArrayBuffer(file);
+  });
 }
 
 function baseName(name) {
@@ -463,4 +484,7 @@ document.addEventListener("drop", (event) => {
 window.addEventListener("unhandledrejection", (event) => { event.preventDefault(); reportUnexpected(event.reason); });
 if (typeof TOLMSG_PROGRAM !== "string") {
   showStatus("tolmsg-program.js is missing beside this page: build the page with web/build.sh.", "failed");
+} else {
+  shiftJisEncoding();
+  prepareWorker();
 }

@@ -101,8 +101,9 @@ after(async () => {
 
 // A fresh page, offline, that records console errors, uncaught exceptions and
 // any request that does not stay on disk or in memory.
-async function openPage() {
+async function openPage({ withoutWorkers = false } = {}) {
   const page = await browser.newPage();
+  if (withoutWorkers) await page.evaluateOnNewDocument(() => { delete window.Worker; });
   const record = { page, problems: [] };
   pages.push(record);
   page.on("console", (message) => { if (message.type() === "error") record.problems.push(message.text()); });
@@ -207,6 +208,7 @@ test("the sample image and table give the native tool's text; downloads hold tha
   const raw = await download(page, "download-raw");
   assert.ok(raw.bytes.equals(native.stdout));
 
+  await page.setViewport({ width: 760, height: 520 });
   await page.screenshot({ path: dir("screenshot.png") });
 });
 
@@ -237,6 +239,16 @@ test("failures show the tool's own message and exit status 1, after the text it 
   // Each dump is a fresh instance: after the failures, the full dump again.
   const shown = await choose(page, dir("sample", "sample.z64"), null);
   assert.equal(shown.text, expected["sample.z64"].text);
+});
+
+test("where no worker can be made, the page runs the tool itself, with the same result", async () => {
+  const page = await openPage({ withoutWorkers: true });
+  assert.equal(await page.evaluate(() => typeof Worker), "undefined");
+  for (const image of ["sample.z64", "swapped.z64"]) {
+    const shown = await choose(page, dir("sample", image), dir("sample", "tol.tbl"));
+    assert.equal(shown.text, expected[image].text, image);
+    assert.match(shown.status, new RegExp(`\\nexit status ${expected[image].status}$`), image);
+  }
 });
 
 test("choosing either file again, even the same file, dumps again; a cancelled choice keeps the file", async () => {
@@ -375,6 +387,60 @@ test("listing lines: entries, skipped lines and errors with their line numbers",
       assert.deepEqual(result.table.slice(2 * code, 2 * code + 2), bytes, `${name}: code ${code}`);
     }
   }
+});
+
+// The listing reader takes outside input: random edits of valid listings must
+// give either a table or errors, never an exception, and every report must
+// name a line of the file. (TOLMSG_WEB_FUZZ_RUNS sets how many inputs.)
+test("listing reader under random edits: a table or numbered errors, never an exception", async () => {
+  const page = await openPage();
+  const seeds = [sampleListing(), "\uFEFF# x\r\n2a=\\x82\\xa0\r\nAC= \r\n*FF\r\n05=[w]\r\n2C=\r\n"];
+  const failures = await page.evaluate((seeds, runs) => {
+    let state = 12345;
+    const random = (n) => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return (state >>> 8) % n; };
+    const pieces = ["=", "\\", "x", "\r", "\n", "#", "*", "/", "A", "f", "0", "9", " ", "か", "\uFEFF", "😀", "€"]
+      .map((piece) => [...new TextEncoder().encode(piece)]).concat([[0xFF], [0xE3, 0x81], [0x82, 0xA0], [0x00]]);
+    const failures = [];
+    for (let run = 0; run < runs && failures.length < 5; run++) {
+      const bytes = [...new TextEncoder().encode(seeds[random(seeds.length)])];
+      for (let edits = 1 + random(8); edits > 0; edits--) {
+        const at = random(bytes.length + 1);
+        const kind = random(3);
+        if (kind === 0) bytes.splice(at, 1 + random(4));
+        else bytes.splice(at, kind === 1 ? 1 : 0, ...pieces[random(pieces.length)]);
+      }
+      const input = Uint8Array.from(bytes);
+      const lines = input.reduce((count, byte) => count + (byte === 0x0A), 1);
+      try {
+        const result = parseListing(input, "f.txt");
+        const reports = [...result.errors, ...result.warnings];
+        const badReport = reports.find((report) => {
+          const match = /^f\.txt:(\d+): ./.exec(report);
+          return !match || Number(match[1]) < 1 || Number(match[1]) > lines;
+        });
+        if ((result.table === null) !== (result.errors.length > 0) || (result.table && result.table.length !== 512)
+            || badReport !== undefined) {
+          failures.push({ input: bytes, badReport, errors: result.errors });
+        }
+        readTableFile(input, "f.txt");
+      } catch (error) {
+        failures.push({ input: bytes, exception: String(error) });
+      }
+    }
+    return failures;
+  }, seeds, Number(process.env.TOLMSG_WEB_FUZZ_RUNS || 3000));
+  assert.deepEqual(failures, []);
+});
+
+test("an image of 64 MiB gives the same text", async () => {
+  fs.copyFileSync(dir("sample", "sample.z64"), dir("sample", "large.z64"));
+  fs.truncateSync(dir("sample", "large.z64"), 64 * 1024 * 1024);
+  const native = runNative(dir("sample"), "large.z64");
+  assert.equal(native.status, 0);
+  const page = await openPage();
+  const shown = await choose(page, dir("sample", "large.z64"), dir("sample", "tol.tbl"));
+  assert.equal(shown.text, native.text);
+  assert.match(shown.status, /\nexit status 0$/);
 });
 
 // ---------------------------------------------------------------------------
