@@ -5,9 +5,9 @@
 "use strict";
 
 const TABLE_SIZE = 512;
-const TABLE_FILE_NAME = "tol.tbl";
 const N64_MAGICS = ["80371240", "37804012", "40123780"]; // big-endian, byte-swapped, little-endian
 const SMALL_FILE = 64 * 1024; // a dropped file this small is taken for the table
+const LARGEST_LISTING = 1024 * 1024; // 256 lines of a few dozen bytes, with room for comments
 
 // ---------------------------------------------------------------------------
 // Running the tool. The three functions below are also the source of the
@@ -234,13 +234,16 @@ function parseListing(bytes, name) {
 // A file that reads as a valid listing is a listing; any other is taken as a
 // binary table if it has a table's size.
 function readTableFile(bytes, name) {
+  if (bytes.length > LARGEST_LISTING) {
+    return { problem: `${name} is ${bytes.length} bytes: far too large for a char table (${TABLE_SIZE} bytes) or a listing. Is it the image?` };
+  }
   const listing = parseListing(bytes, name);
   if (listing.table) {
-    const notes = [...listing.warnings];
-    if (listing.entries === 0) notes.push(`${name}: a listing with no entries: every code prints nothing.`);
-    return { table: listing.table, kind: "listing", notes };
+    const notes = [...listing.warnings, `${name}: a listing of ${listing.entries} entries, converted to the table.`];
+    if (listing.entries === 0) notes.push(`${name}: with no entries, every code prints nothing.`);
+    return { table: listing.table, notes };
   }
-  if (bytes.length === TABLE_SIZE) return { table: bytes, kind: "table", notes: [] };
+  if (bytes.length === TABLE_SIZE) return { table: bytes, notes: [] };
   const shown = listing.errors.slice(0, 10);
   if (listing.errors.length > shown.length) shown.push(`... and ${listing.errors.length - shown.length} more`);
   return {

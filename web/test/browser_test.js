@@ -217,7 +217,7 @@ test("a listing in place of the binary table gives the same text", async () => {
   for (const listing of ["listing.txt", "listing-bom-crlf.txt"]) {
     const shown = await choose(page, dir("sample", "sample.z64"), dir("sample", listing));
     assert.equal(shown.text, expected["sample.z64"].text, listing);
-    assert.match(shown.status, /\nexit status 0$/);
+    assert.match(shown.status, new RegExp(`^${listing}: a listing of 186 entries, converted to the table\\.\n.*\nexit status 0$`));
   }
 });
 
@@ -300,6 +300,7 @@ test("missing and unusable files are explained in the status", async () => {
     { table: "short.tbl", status: /^short\.tbl is 300 bytes, not the 512 of a char table, and not a valid listing either:\nshort\.tbl:1: invalid UTF-8$/ },
     { table: "bad-listing.txt", status: /\nbad-listing\.txt:3: "きく" is more than one character\nbad-listing\.txt:4: code 2A given twice, on lines 2 and 4$/ },
     { table: "sjis-listing.txt", status: /\nsjis-listing\.txt:2: invalid UTF-8$/ },
+    { table: "sample.z64", status: /^sample\.z64 is 16777216 bytes: far too large for a char table/ },
   ];
   for (const { table, status } of cases) {
     const shown = await choose(page, null, dir("sample", table));
