@@ -295,11 +295,16 @@ function clearResult() {
 // Reads a file whole, showing how far it has got. (A FileReader reads a
 // large file in one piece about twice as fast as a stream copied chunk by
 // chunk, and still reports its progress.)
-function readWithProgress(file, label) {
+// A read for a dump since superseded stops, and shows nothing.
+function readWithProgress(file, label, current) {
   progressBar.hidden = false;
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onprogress = (event) => {
+      if (!current()) {
+        reader.abort();
+        return;
+      }
       progressBar.value = event.total ? event.loaded / event.total : 1;
       showStatus(`${label} ${Math.floor(100 * progressBar.value)} %`);
     };
@@ -329,7 +334,7 @@ async function startDump(startTime) {
   const notes = [];
   let table, image;
   try {
-    const tableBytes = await readWithProgress(tableFile, `Reading ${tableFile.name}`);
+    const tableBytes = await readWithProgress(tableFile, `Reading ${tableFile.name}`, current);
     if (!current()) return;
     const tableRead = readTableFile(tableBytes, tableFile.name);
     if (tableRead.problem) {
@@ -346,7 +351,7 @@ async function startDump(startTime) {
     return;
   }
   try {
-    image = await readWithProgress(romFile, `Reading ${romFile.name}`);
+    image = await readWithProgress(romFile, `Reading ${romFile.name}`, current);
   } catch (error) {
     if (!current()) return;
     progressBar.hidden = true;
