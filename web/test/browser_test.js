@@ -94,10 +94,7 @@ before(async () => {
   });
 });
 
-after(async () => {
-  for (const { problems } of pages) assert.deepEqual(problems, [], "console errors or requests off disk");
-  if (browser) await browser.close();
-});
+
 
 // A fresh page, offline, that records console errors, uncaught exceptions and
 // any request that does not stay on disk or in memory.
@@ -467,4 +464,13 @@ test("the benchmark workload: the native text, and the time from the choice to t
               `choice to text shown ${median("page").toFixed(0)} ms (reading ${median("read").toFixed(0)} ms, ` +
               `worker and tool ${median("run").toFixed(0)} ms); seen from the test ${median("outside").toFixed(0)} ms`);
   console.log("# first run (nothing cached): " + JSON.stringify(runs[0]));
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// Checked last, over every page the tests opened.
+test("no page logged an error, threw, or asked for anything off disk", () => {
+  assert.deepEqual(pages.flatMap(({ problems }) => problems), []);
 });
