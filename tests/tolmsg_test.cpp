@@ -9,14 +9,9 @@
 #include "rom_image.h"
 #include "run_tool.h"
 #include "test_support.h"
+#include "tool_text.h"
 
 namespace {
-
-const std::string BANNER = "-- N64 Tolvane Message Converter V1.0 --\n"
-                           "   prints the game's messages as Shift-JIS text\n";
-const std::string NOT_A_ROM = "\x82\xCD\x4E\x36\x34\x83\x8D\x83\x80\x82\xC5\x82\xCD\x82\xC8\x82\xA2"
-                              "\x82\xA9\x81\x41\x96\xA2\x91\xCE\x89\x9E\x82\xCC\x83\x74\x83\x48\x81"
-                              "\x5B\x83\x7D\x83\x62\x83\x67\x82\xC5\x82\xB7\x81\x42\x0A";
 
 const std::string KA = "\x82\xA9", GA = "\x82\xAA";
 
