@@ -57,7 +57,7 @@ class NamedImage : public TolmsgInputs, public testing::WithParamInterface<const
 TEST_P(NamedImage, OpensAndDumps)
 {
     const Script script = text_heavy_script(4096);
-    write_rom_image(dir / utf8_path(GetParam()), script.region);
+    write_rom_image(dir.path() / utf8_path(GetParam()), script.region);
     const RunResult result = run({GetParam()});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out == console_text(BANNER + "\n" + script.text)) << "the output differs";
