@@ -68,11 +68,11 @@ void fill_print_table(const CharTable& table, PrintTable& printed)
     }
 }
 
-// The region is read in blocks of this size.
-constexpr std::size_t INPUT_BLOCK = 64 * 1024;
-// The most bytes a record spans: a long header, 511 body bytes, and the byte
-// after them, read to see whether it is a voicing mark.
-constexpr std::size_t LONGEST_RECORD = 2 + 511 + 1;
+constexpr std::size_t INPUT_BLOCK = MESSAGE_READ_BLOCK;
+// The most bytes a record spans: a long header and 511 body bytes. (The byte
+// after a code, read to see whether it is a voicing mark, is at the latest the
+// record's last byte.)
+constexpr std::size_t LONGEST_RECORD = 2 + 511;
 
 // Text is gathered in a block of this size and handed to the output stream
 // when the next record might not fit.
@@ -88,7 +88,7 @@ constexpr std::size_t LONGEST_RECORD_TEXT = 1 + 510 * 4 + 1;
 DumpResult dump_messages(RomStream& rom, const CharTable& table, std::uint32_t start,
                          std::uint32_t end, std::FILE* out)
 {
-    PrintTable printed;
+    PrintTable printed{};
     fill_print_table(table, printed);
 
     unsigned char text[OUTPUT_BLOCK];

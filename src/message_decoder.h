@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,6 +11,10 @@
 // last byte (the last one belongs to the region).
 inline constexpr std::uint32_t MESSAGE_REGION_START = 0xFB5C54;
 inline constexpr std::uint32_t MESSAGE_REGION_END = 0xFC4932;
+
+// The region is read in blocks of this many bytes, each holding whole
+// records, with the next record's bytes moved to the front of the next block.
+inline constexpr std::size_t MESSAGE_READ_BLOCK = 64 * 1024;
 
 enum DumpResult {
     DUMP_COMPLETE,        // every byte from start to end was decoded

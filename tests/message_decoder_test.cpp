@@ -36,6 +36,10 @@ Dump walk(UniqueFile rom, const CharTable& table, std::uint32_t start, std::uint
     RomStream stream = rom_stream(rom.get());
     UniqueFile out = stream_holding("");
     const DumpResult result = dump_messages(stream, table, start, end, out.get());
+    // The walk may look at the byte after `end`, and no further.
+    if (stream.seekable) {
+        EXPECT_LE(std::ftell(rom.get()), static_cast<long>(end) + 2);
+    }
     return {contents_of(out.get()), result};
 }
 
@@ -180,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         PastEndCase{"image_ends_at_end_text_code", bytes({0x03, 0x2A}), "", "\n" + KA},
         PastEndCase{"long_header_at_end", bytes({0x02, 0x31, 0x00, 0x01}), bytes({0x05, 0x31}), "\nA\n\n"},
         PastEndCase{"image_ends_at_end_long_header", bytes({0x02, 0x31, 0x00, 0x01}), "", "\nA\n\n"},
-        PastEndCase{"stops_inside_a_record", bytes({0x05, 0x31, 0x31}), bytes({0x31, 0x31, 0x00}), "\nAA"}),
+        PastEndCase{"stops_inside_a_record", bytes({0x05, 0x31, 0x31}), bytes({0x31, 0x31, 0x00}), "\nAA"},
+        PastEndCase{"one_byte_region", bytes({0x05}), bytes({0x31, 0x31}), "\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // An image that ends before `end`: the text up to the cut, then the report.
@@ -225,6 +230,19 @@ TEST(MessageDecoder, LongWalkLosesAndRepeatsNothing)
     EXPECT_EQ(d.text.size(), script.text.size());
     EXPECT_TRUE(d.text == script.text) << "the text differs from byte "
                                        << std::mismatch(d.text.begin(), d.text.end(), script.text.begin()).first - d.text.begin();
+}
+
+// A record is decoded whole from one read block: one that starts just before
+// a block's end, where its last bytes are not yet read, moves to the next.
+TEST(MessageDecoder, RecordsAtTheEndOfAReadBlock)
+{
+    for (std::size_t gap = MESSAGE_READ_BLOCK - 520; gap <= MESSAGE_READ_BLOCK - 500; ++gap) {
+        Script script;
+        append_longest_record(script);
+        append_record(script, 3, 3);
+        const Dump d = dump(std::string(gap, '\0') + script.region, "", script_table());
+        EXPECT_TRUE(d.text == script.text) << "a longest record " << gap << " bytes into the region";
+    }
 }
 
 TEST(MessageDecoder, ImageEndingBeforeTheRegionPrintsNothing)
