@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -134,6 +135,10 @@ RunResult run_tolmsg_with_failing_reads(const std::filesystem::path& dir, const 
     const std::filesystem::path target = std::filesystem::canonical(image);
     ScratchDir capture;
     const pid_t child = start_tolmsg(dir, args, capture / "stdout", capture / "stderr", -1, [] {
+        // LeakSanitizer, in a sanitizer build, cannot work under a tracer.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string with_no_leak_check = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", with_no_leak_check.c_str(), 1);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
         raise(SIGSTOP); // wait here until the tracer is ready
     });
