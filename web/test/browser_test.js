@@ -39,24 +39,20 @@ function runNative(folder, imageName, { asText = true } = {}) {
   return { stdout: run.stdout, status: run.status, text: asText ? utf8FromCp932(run.stdout) : null };
 }
 
-// The sample listing (examples/tol.tbl.txt: "CODE BYTES CHARACTER") in the
-// listing form the page reads: "CODE=CHARACTER".
+// The sample listing, examples/tol.tbl.txt, is in the form the page reads.
 function sampleListing() {
-  const lines = ["# the sample table", ""];
-  for (const line of fs.readFileSync(path.join(ROOT, "examples/tol.tbl.txt"), "utf8").split("\n")) {
-    if (line === "" || line.startsWith("#")) continue;
-    const [code, , character] = line.split(/\s+/);
-    lines.push(`${code}=${character === "(space)" ? " " : character}`);
-  }
-  return lines.join("\n") + "\n";
+  return fs.readFileSync(path.join(ROOT, "examples/tol.tbl.txt"), "utf8");
 }
 
 const expected = {};
 
 function makeFixtures() {
   fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(dir("sample"), { recursive: true });
+  execFileSync(path.join(NATIVE, "tolmsg-table"),
+               ["build", path.join(ROOT, "examples/tol.tbl.txt"), dir("sample", "tol.tbl")]);
   execFileSync(path.join(NATIVE, "examples/make_sample_rom"),
-               [path.join(ROOT, "examples/tol.tbl.txt"), path.join(ROOT, "examples/script.txt"), dir("sample")]);
+               [dir("sample", "tol.tbl"), path.join(ROOT, "examples/script.txt"), dir("sample")]);
   execFileSync(path.join(NATIVE, "bench/make_workload"), [dir("workload")]);
   const sample = fs.readFileSync(dir("sample", "sample.z64"));
   const swapped = Buffer.from(sample);
