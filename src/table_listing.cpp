@@ -145,7 +145,17 @@ std::string code_point_name(char32_t point)
     return "U+" + digits;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text)
+{
+    // Appended piece by piece: GCC 12 at -O3 warns, wrongly, of an overlapping
+    // copy in "'" + std::string(text) + "'".
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '\'';
+    result += text;
+    result += '\'';
+    return result;
+}
 
 class ListingReader {
 public:
