@@ -53,9 +53,11 @@ lintian --fail-on error,warning --info --pedantic "$dist/tolmsg_${version}_amd64
 
 echo "-- a sample image, dumped by the default preset's tool"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target tolmsg make_sample_rom >/dev/null
+cmake --build --preset default -j2 --target tolmsg tolmsg-table make_sample_rom >/dev/null
 sample=$checks/sample
-build/default/examples/make_sample_rom examples/tol.tbl.txt examples/script.txt "$sample"
+mkdir -p "$sample"
+build/default/tolmsg-table build examples/tol.tbl.txt "$sample/tol.tbl"
+build/default/examples/make_sample_rom "$sample/tol.tbl" examples/script.txt "$sample"
 (cd "$sample" && "$root/build/default/tolmsg" sample.z64 >"$checks/expected.txt")
 iconv -f CP932 -t UTF-8 "$checks/expected.txt" | grep -qF "$(sed -n 1p examples/script.txt)" ||
   failed "the default tool does not print the sample script"
@@ -67,6 +69,13 @@ dumps_sample() {
   (cd "$sample" && "$@" sample.z64 >"$checks/dumped.txt")
   cmp "$checks/dumped.txt" "$expected" || failed "$* dumps the sample differently"
   echo "   $(basename "$*"): same output"
+}
+# Runs a packaged tolmsg-table on the sample listing and compares the table.
+builds_sample_table() {
+  "$@" build examples/tol.tbl.txt "$checks/table.tbl" 2>/dev/null
+  cmp "$checks/table.tbl" "$sample/tol.tbl" || failed "$* builds another sample table"
+  rm -f "$checks/table.tbl"
+  echo "   $(basename "$*"): same table"
 }
 
 echo "-- the Linux tarball"
@@ -82,6 +91,7 @@ for program in "$unpacked"/bin/*; do
   if readelf -l "$program" | grep -q INTERP; then failed "$program is dynamically linked"; fi
 done
 dumps_sample "$checks/expected.txt" "$unpacked/bin/tolmsg"
+builds_sample_table "$unpacked/bin/tolmsg-table"
 
 echo "-- the Debian package"
 deb=$dist/tolmsg_${version}_amd64.deb
@@ -93,6 +103,7 @@ for file in usr/share/man/man1/tolmsg.1.gz usr/share/doc/tolmsg/copyright \
   [[ -f $checks/deb/$file ]] || failed "the .deb lacks /$file"
 done
 dumps_sample "$checks/expected.txt" "$checks/deb/usr/bin/tolmsg"
+builds_sample_table "$checks/deb/usr/bin/tolmsg-table"
 
 echo "-- the Windows zip"
 unzip -q "$dist/tolmsg-$version-win64.zip" -d "$checks/zip"
@@ -113,6 +124,7 @@ cmake --build --preset windows -j2 --target windows_resources_check >/dev/null
 wine build/windows/windows_resources_check.exe "$unzipped/tolmsg.exe" "$version" \
      "N64 Tolvane Message Converter" tolmsg.exe
 dumps_sample "$checks/expected-crlf.txt" wine "$unzipped/tolmsg.exe"
+builds_sample_table wine "$unzipped/tolmsg-table.exe"
 
 if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
   echo "-- the browser page"
