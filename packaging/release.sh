@@ -215,7 +215,7 @@ if [[ -f web/build.sh ]]; then
   begin "building the browser page"
   rm -rf dist/web
   web_built=true
-  quietly bash web/build.sh
+  quietly bash web/build.sh "$work/web-build"
   [[ -n $(ls -A dist/web 2>/dev/null) ]] || { echo "web/build.sh left dist/web empty" >&2; exit 1; }
   mv dist/web "$work/web"
   web_built=false
