@@ -133,12 +133,11 @@ DumpResult dump_messages(RomStream& rom, const CharTable& table, std::uint32_t s
         text[used++] = '\n';
         std::size_t length = bytes[next++];
         if (length == 0x01) {
-            // Long header: the length's low byte follows. It may lie just
-            // past `end`, where an image may stop.
-            if (next < have) length = 256 + bytes[next];
-            else if (base + next < past_end) break;
-            else length = 256;
-            ++next;
+            // Long header: the length's low byte follows. Where the image
+            // ends before it, the walk ends: complete if the byte lay past
+            // `end`, cut short otherwise.
+            if (next == have) break;
+            length = 256 + bytes[next++];
         }
 
         // The body's codes up to its last byte, or up to where the walk
