@@ -23,8 +23,13 @@ void BM_dump_messages(benchmark::State& state)
         std::ofstream(path, std::ios::binary).write(region.data(), static_cast<std::streamsize>(size));
     }
     const CharTable table = make_workload_table();
+    // The streams as the tool sets them up: the image unbuffered, the text
+    // through a 64 KiB buffer.
     std::FILE* rom = std::fopen(path.string().c_str(), "rb");
+    std::setvbuf(rom, nullptr, _IONBF, 0);
     std::FILE* sink = std::fopen("/dev/null", "wb");
+    static char sink_buffer[64 * 1024];
+    std::setvbuf(sink, sink_buffer, _IOFBF, sizeof sink_buffer);
     for (auto _ : state) {
         RomStream stream = rom_stream(rom);
         const DumpResult result = dump_messages(stream, table, 0, static_cast<std::uint32_t>(size - 1), sink);
