@@ -161,6 +161,57 @@ INSTANTIATE_TEST_SUITE_P(
              "\n" + A255 + A255 + "\n\n" + KA + "\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A long body is decoded many bytes at a time; a mark belongs to the code
+// before it wherever the two fall against those steps. Each pattern is placed
+// at every offset of a 60-byte body, between codes that print "A", as the
+// body's last bytes, and with `end` on its first code, so that its mark is the
+// byte the walk looks at past `end`.
+TEST(MessageDecoder, MarksBelongToTheirCodeAtEveryPlaceInALongBody)
+{
+    struct Pattern {
+        const char* what;
+        std::string codes, printed;
+        bool last_taken; // the last byte is a mark the code before it takes
+    };
+    const std::string A0 = "\x82\xA0", A3 = "\x82\xA3";
+    const Pattern patterns[] = {
+        {"voiced", bytes({0x2A, 0x80}), GA, true},
+        {"semi_voiced", bytes({0x30, 0x81}), PA, true},
+        {"two_marks", bytes({0x2A, 0x80, 0x80}), GA + A0, false},
+        {"three_marks", bytes({0x2A, 0x80, 0x81, 0x80}), GA + A3, true},
+        {"four_marks", bytes({0x30, 0x81, 0x81, 0x80, 0x80}), PA + A3 + A0, false},
+        {"two_marks_after_control_code", bytes({0x05, 0x80, 0x81}), "\x82\xA2", true},
+        {"mark_after_placeholder", bytes({0x12, 0x80}), QQ + A0, false},
+        {"two_marks_after_line_break", bytes({0x0A, 0x81, 0x80}), "\n\x82\xA3", true},
+    };
+    const int BODY = 60;
+    for (const Pattern& pattern : patterns) {
+        const int size = static_cast<int>(pattern.codes.size());
+        for (int at = 0; at + size <= BODY; ++at) {
+            SCOPED_TRACE(std::string(pattern.what) + " at body offset " + std::to_string(at));
+            const std::string before(at, '\x31'), before_text(at, 'A');
+            if (at + size < BODY) { // the last byte follows, after codes that print "A"
+                const int fill = BODY - 1 - at - size;
+                const std::string region = bytes({BODY}) + before + pattern.codes + std::string(fill, '\x31') +
+                                           bytes({0xFF, 0x02, 0x2A, 0x00});
+                EXPECT_EQ(dumped_text(region), "\n" + before_text + pattern.printed + std::string(fill, 'A') +
+                                                   "\n\n" + KA + "\n");
+            } else if (pattern.last_taken) { // no line break for the last byte
+                const std::string region = bytes({BODY}) + before + pattern.codes + bytes({0x02, 0x2A, 0x00});
+                EXPECT_EQ(dumped_text(region), "\n" + before_text + pattern.printed + "\n" + KA + "\n");
+            }
+        }
+        if (size != 2 || !pattern.last_taken) continue;
+        for (int at = 0; at + 1 < BODY; ++at) { // `end` on the code, its mark past `end`
+            SCOPED_TRACE(std::string(pattern.what) + " at body offset " + std::to_string(at) + ", the region ending there");
+            const Dump d = dump(bytes({BODY}) + std::string(at, '\x31') + pattern.codes.substr(0, 1),
+                                pattern.codes.substr(1) + bytes({0x31, 0x31}));
+            EXPECT_EQ(d.text, "\n" + std::string(at, 'A') + pattern.printed);
+            EXPECT_EQ(d.result, DUMP_COMPLETE);
+        }
+    }
+}
+
 // The iteration that starts at `end` may read one byte past it.
 struct PastEndCase {
     const char* what;
