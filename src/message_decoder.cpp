@@ -174,7 +174,10 @@ Walked walk_codes_one_by_one(const unsigned char* at, const unsigned char* limit
 Walked walk_codes(const unsigned char* at, const unsigned char* limit, unsigned char* put,
                   const PrintTable& printed)
 {
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Sixteen bytes from PAST_LIMIT + 16 - count are 0xFF from byte `count` on.
+    static constexpr unsigned char PAST_LIMIT[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const auto bytes_of = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
     int first_taken = 0; // 1 when the byte at `at` is a mark the code before it took
     while (at < limit) {
@@ -205,7 +208,7 @@ Walked walk_codes(const unsigned char* at, const unsigned char* limit, unsigned 
         // the mark after it, TAKEN (3) where the byte before took it, and
         // also past `limit`, so that those bytes print nothing.
         const __m128i voiced = _mm_and_si128(takes, _mm_add_epi8(_mm_and_si128(after, bytes_of(1)), bytes_of(1)));
-        const __m128i past_limit = _mm_cmpgt_epi8(lane, bytes_of(count - 1));
+        const __m128i past_limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PAST_LIMIT + 16 - count));
         const __m128i taken_first = _mm_cvtsi32_si128(-first_taken & 0xFF);
         const __m128i taken = _mm_or_si128(_mm_or_si128(_mm_slli_si128(takes, 1), taken_first), past_limit);
         const __m128i form = _mm_or_si128(voiced, _mm_and_si128(taken, bytes_of(TAKEN)));
