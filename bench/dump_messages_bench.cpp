@@ -24,11 +24,11 @@ void BM_dump_messages(benchmark::State& state)
     }
     const CharTable table = make_workload_table();
     // The streams as the tool sets them up: the image unbuffered, the text
-    // through a 64 KiB buffer.
+    // through a 32 KiB buffer.
     std::FILE* rom = std::fopen(path.string().c_str(), "rb");
     std::setvbuf(rom, nullptr, _IONBF, 0);
     std::FILE* sink = std::fopen("/dev/null", "wb");
-    static char sink_buffer[64 * 1024];
+    static char sink_buffer[32 * 1024];
     std::setvbuf(sink, sink_buffer, _IOFBF, sizeof sink_buffer);
     for (auto _ : state) {
         RomStream stream = rom_stream(rom);

@@ -26,9 +26,11 @@ constexpr const char* NOT_A_BIG_ENDIAN_ROM =
     "\x96\xA2\x91\xCE\x89\x9E\x82\xCC\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67"
     "\x82\xC5\x82\xB7\x81\x42\n";
 
-// The text is about 100 KB: two writes. The image needs no buffer of its own,
-// as the decoder reads the region in blocks straight into its own.
-char output_buffer[64 * 1024];
+// The text is about 100 KB: four writes. A 64 KiB buffer would save two of
+// them but touch eight more pages of memory, which costs a run more than the
+// two writes do. The image needs no buffer of its own, as the decoder reads
+// the region in blocks straight into its own.
+char output_buffer[32 * 1024];
 CharTable char_table;
 
 // Every run ends here. Output that could not be written turns any status into
