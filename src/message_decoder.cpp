@@ -5,7 +5,11 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+// Every x86-64 build has SSE2 and walks sixteen bytes at a time; other builds
+// (the browser page's WebAssembly), and the tests of the portable walk, walk
+// one code at a time.
+#if defined(__SSE2__) && !defined(TOLMSG_PORTABLE_WALK)
+#define TOLMSG_SSE2_WALK
 #include <emmintrin.h>
 #endif
 
@@ -124,8 +128,9 @@ constexpr std::size_t OUTPUT_BLOCK = 8 * 1024;
 // The most a record prints: its header's line break, 510 placeholders of four
 // bytes and its last byte's line break.
 constexpr std::size_t LONGEST_RECORD_TEXT = 1 + 510 * 4 + 1;
-// Every code writes four bytes and keeps its length of them, so the last
-// code's scratch bytes may land up to three bytes past the longest text.
+// Every code writes four bytes at the text's end and keeps its length of them
+// (and in a sixteen-byte step, so do the bytes past the record's end, keeping
+// none), so writes reach up to three bytes past the longest text.
 constexpr std::size_t WRITE_SLACK = 4;
 
 // Where a walk over codes stopped: the next byte to decode and the next free
@@ -157,7 +162,7 @@ Walked walk_codes_one_by_one(const unsigned char* at, const unsigned char* limit
     return {at, put};
 }
 
-#if defined(__SSE2__)
+#ifdef TOLMSG_SSE2_WALK
 
 // The same walk, sixteen bytes at a time: which bytes are marks taken by the
 // code before them is worked out for all sixteen at once, and then each byte
@@ -241,7 +246,7 @@ Walked walk_codes(const unsigned char* at, const unsigned char* limit, unsigned 
 // to 16 bytes past `stop`, which must be readable.
 std::size_t skip_filler(const unsigned char* bytes, std::size_t next, std::size_t stop)
 {
-#if defined(__SSE2__)
+#ifdef TOLMSG_SSE2_WALK
     for (; next < stop; next += 16) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + next));
         const auto filler = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())));
