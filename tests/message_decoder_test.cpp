@@ -212,6 +212,27 @@ TEST(MessageDecoder, MarksBelongToTheirCodeAtEveryPlaceInALongBody)
     }
 }
 
+// Records of 1 to 40 codes back to back, no filler between them: a record's
+// text stops at its last byte, whatever the bytes after it (the next records'
+// headers and text codes) would print.
+TEST(MessageDecoder, ShortRecordsBackToBackPrintOnlyTheirOwnText)
+{
+    std::string region, printed;
+    for (int codes = 1; codes <= 40; ++codes) {
+        for (const int last_code : {0x31, 0x2A}) { // "A", or ka taking a voiced mark as the last byte
+            region += bytes({codes + 1}) + std::string(codes - 1, '\x31') + bytes({last_code});
+            if (last_code == 0x31) {
+                region += bytes({0xFF});
+                printed += "\n" + std::string(codes, 'A') + "\n";
+            } else {
+                region += bytes({0x80});
+                printed += "\n" + std::string(codes - 1, 'A') + GA;
+            }
+        }
+    }
+    EXPECT_EQ(dumped_text(region), printed);
+}
+
 // The iteration that starts at `end` may read one byte past it.
 struct PastEndCase {
     const char* what;
