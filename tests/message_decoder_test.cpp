@@ -72,7 +72,9 @@ TEST(MessageDecoder, WorkedExample)
 }
 
 // Every code in a body: 03 code 31 00 prints the header's line break, the
-// code, entry 0x31 ("T2"), and the last byte's line break.
+// code, entry 0x31 ("T2"), and the last byte's line break; 04 code 80 31 00
+// prints the code with the mark if it is a text code, and otherwise the code
+// and then entry 0x80 ("T\x81").
 TEST(MessageDecoder, EveryCodeDecodesByItsClass)
 {
     CharTable table{};
@@ -98,6 +100,10 @@ TEST(MessageDecoder, EveryCodeDecodesByItsClass)
             EXPECT_EQ(dump(bytes({0x03, code, 0x31, 0x00}), "", table).text,
                       "\n" + printed + "T2\n")
                 << "code " << code;
+            const std::string with_mark = kind == "text" ? std::string("T") + static_cast<char>(code + 2)
+                                                         : printed + "T\x81";
+            EXPECT_EQ(dump(bytes({0x04, code, 0x80, 0x31, 0x00}), "", table).text, "\n" + with_mark + "T2\n")
+                << "code " << code << " followed by a voiced mark";
         }
     }
 }
