@@ -323,6 +323,40 @@ TEST(MessageDecoder, RecordsAtTheEndOfAReadBlock)
     }
 }
 
+// An image that ends right after a text code, in the region's second read
+// block: nothing follows the code, so it prints plain, even where the first
+// block held a mark at that place of the buffer. The first block is all
+// voiced kana (2A 80), and the cuts are tried at both parities.
+TEST(MessageDecoder, CutAfterATextCodeInALaterBlockPrintsItPlain)
+{
+    std::string pairs;
+    for (int pair = 0; pair < 127; ++pair) pairs += bytes({0x2A, 0x80});
+    const std::string record = bytes({0xFF}) + pairs + bytes({0xFF}); // 256 bytes, 127 times ga
+    std::string record_text = "\n";
+    for (int pair = 0; pair < 127; ++pair) record_text += GA;
+    record_text += "\n";
+
+    for (const std::size_t filler : {0, 1}) {
+        std::string region(filler, '\0'), text;
+        while (region.size() < MESSAGE_READ_BLOCK + 4096) {
+            region += record;
+            text += record_text;
+        }
+        for (std::size_t pairs_kept = 40; pairs_kept < 44; ++pairs_kept) {
+            SCOPED_TRACE("filler " + std::to_string(filler) + ", cut after " + std::to_string(pairs_kept) + " pairs");
+            // The last record: its header, `pairs_kept` pairs, and ka, where
+            // the image ends.
+            std::string cut_text = "\n";
+            for (std::size_t pair = 0; pair < pairs_kept; ++pair) cut_text += GA;
+            const std::string image_region = region + bytes({0xFF}) + pairs.substr(0, 2 * pairs_kept + 1);
+            const std::uint32_t end = static_cast<std::uint32_t>(LEAD.size() + image_region.size() + 100);
+            const Dump d = dump(image_region, "", TABLE, end);
+            EXPECT_TRUE(d.text == text + cut_text + KA);
+            EXPECT_EQ(d.result, DUMP_IMAGE_TOO_SHORT);
+        }
+    }
+}
+
 TEST(MessageDecoder, ImageEndingBeforeTheRegionPrintsNothing)
 {
     for (const auto holding : {&stream_holding, &pipe_holding}) {
