@@ -76,37 +76,10 @@ PipeFeed::~PipeFeed()
 
 namespace {
 
-// Starts the tool in `dir` with its standard streams on files (and its
-// standard input on `input` when that is not -1), calling `before_exec` in the
-// child first. Returns the child's pid.
-template <typename BeforeExec>
-pid_t start_tolmsg(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   const std::filesystem::path& out, const std::filesystem::path& err, int input,
-                   BeforeExec before_exec)
-{
-    std::vector<const char*> argv{TOLMSG_EXE};
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (chdir(dir.c_str()) != 0 || out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
-            _exit(127);
-        }
-        if (input >= 0 && dup2(input, 0) < 0) _exit(127);
-        before_exec();
-        execv(TOLMSG_EXE, const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    return child;
-}
-
-RunResult collect(int status, const ScratchDir& capture)
+RunResult collect(int exit_status, const ScratchDir& capture)
 {
     RunResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = exit_status;
     result.out = contents_of(capture / "stdout");
     result.err = contents_of(capture / "stderr");
     return result;
@@ -117,10 +90,8 @@ RunResult collect(int status, const ScratchDir& capture)
 RunResult run_tolmsg_with_stdin(const std::filesystem::path& dir, const std::vector<std::string>& args, int input)
 {
     ScratchDir capture;
-    const pid_t child = start_tolmsg(dir, args, capture / "stdout", capture / "stderr", input, [] {});
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
-    return collect(status, capture);
+    const pid_t child = start_program(TOLMSG_EXE, dir, args, {capture / "stdout", capture / "stderr", Stdout::FILE, input});
+    return collect(wait_for_exit(child), capture);
 }
 
 RunResult run_tolmsg_with_failing_reads(const std::filesystem::path& dir, const std::vector<std::string>& args,
@@ -134,7 +105,7 @@ RunResult run_tolmsg_with_failing_reads(const std::filesystem::path& dir, const 
     supported = true;
     const std::filesystem::path target = std::filesystem::canonical(image);
     ScratchDir capture;
-    const pid_t child = start_tolmsg(dir, args, capture / "stdout", capture / "stderr", -1, [] {
+    const pid_t child = start_program(TOLMSG_EXE, dir, args, {capture / "stdout", capture / "stderr"}, [] {
         // LeakSanitizer, in a sanitizer build, cannot work under a tracer.
         const char* options = std::getenv("ASAN_OPTIONS");
         const std::string with_no_leak_check = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
@@ -181,6 +152,6 @@ RunResult run_tolmsg_with_failing_reads(const std::filesystem::path& dir, const 
         }
         ptrace(PTRACE_SYSCALL, child, nullptr, deliver);
     }
-    return collect(status, capture);
+    return collect(exit_status_of(status), capture);
 #endif
 }

@@ -103,6 +103,25 @@ int spawn(const std::string& exe, const std::filesystem::path& dir, const std::v
           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
           const std::filesystem::path* in_path, Stdout stdout_to)
 {
+    int input = -1;
+    if (in_path != nullptr) {
+        input = open(in_path->c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) throw std::runtime_error("cannot open " + in_path->string());
+    }
+    const pid_t child = start_program(exe, dir, args, {out_path, err_path, stdout_to, input});
+    if (input >= 0) close(input);
+    return wait_for_exit(child);
+}
+
+#endif
+
+} // namespace
+
+#ifndef _WIN32
+
+pid_t start_program(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                    const ChildStreams& streams, void (*before_exec)())
+{
     std::vector<const char*> argv{exe.c_str()};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
@@ -111,33 +130,38 @@ int spawn(const std::string& exe, const std::filesystem::path& dir, const std::v
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(streams.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || dup2(err, 2) < 0) _exit(127);
         close(err);
-        if (stdout_to == Stdout::CLOSED) {
+        if (streams.stdout_to == Stdout::CLOSED) {
             close(1);
         } else {
-            const char* target = stdout_to == Stdout::FULL_DEVICE ? "/dev/full" : out_path.c_str();
+            const char* target = streams.stdout_to == Stdout::FULL_DEVICE ? "/dev/full" : streams.out.c_str();
             const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || dup2(out, 1) < 0) _exit(127);
             close(out);
         }
-        if (in_path != nullptr) {
-            const int in = open(in_path->c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0) _exit(127);
-            close(in);
-        }
+        if (streams.input >= 0 && dup2(streams.input, 0) < 0) _exit(127);
+        if (before_exec != nullptr) before_exec();
         execv(exe.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
+    return child;
+}
+
+int exit_status_of(int wait_status)
+{
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+int wait_for_exit(pid_t child)
+{
     int status = 0;
     if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_status_of(status);
 }
 
 #endif
-
-} // namespace
 
 RunResult run_tool(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
                    Stdout stdout_to, const std::optional<std::string>& input)

@@ -27,6 +27,30 @@ RunResult run_tolmsg_table(const std::filesystem::path& dir, const std::vector<s
                            const std::optional<std::string>& input = std::nullopt,
                            Stdout stdout_to = Stdout::FILE);
 
+#ifndef _WIN32
+#include <sys/types.h>
+
+// Where a started program's standard streams go: output and error to files
+// (output as `stdout_to` says), input from descriptor `input`, or this
+// process's standard input when that is -1.
+struct ChildStreams {
+    std::filesystem::path out, err;
+    Stdout stdout_to = Stdout::FILE;
+    int input = -1;
+};
+
+// Starts `exe` with `args` in `dir`, calling `before_exec` in the child just
+// before the program replaces it, and returns the child's pid.
+pid_t start_program(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                    const ChildStreams& streams, void (*before_exec)() = nullptr);
+
+// A child's exit status from waitpid's report; -1 if it did not exit normally.
+int exit_status_of(int wait_status);
+
+// Waits for `child` and returns its exit status, as exit_status_of does.
+int wait_for_exit(pid_t child);
+#endif
+
 // What the console stream makes of text: on Windows every LF is written as
 // CR LF, elsewhere bytes pass unchanged.
 std::string console_text(const std::string& text);
