@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
+#include "native_files.h"
 #include "test_support.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -37,14 +37,7 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring wide(const std::string& utf8)
-{
-    const int length = static_cast<int>(utf8.size());
-    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), count);
-    return text;
-}
+std::wstring wide(const std::string& utf8) { return path_from_utf8(utf8).wstring(); }
 
 // The C runtime joins spawn arguments with spaces and no quoting.
 std::wstring quoted(const std::string& arg) { return L"\"" + wide(arg) + L"\""; }
