@@ -93,3 +93,65 @@ std::optional<std::string> utf8_from_cp932(std::string_view cp932)
 }
 
 #endif
+
+namespace {
+
+using Converter = std::optional<std::string> (*)(std::string_view);
+
+// Converts texts[first, last) into converted[first, last) joined by line
+// feeds: a line feed is the same byte in both encodings and never part of a
+// longer character, so a joined text converts exactly where each of its parts
+// would convert alone, and splits back at its line feeds. Where the whole
+// fails, each half is tried on its own, down to single texts.
+void convert_joined(std::span<const std::string> texts, std::size_t first, std::size_t last, Converter convert,
+                    std::vector<std::optional<std::string>>& converted)
+{
+    if (first == last) return;
+    if (last - first == 1) {
+        converted[first] = convert(texts[first]);
+        return;
+    }
+    std::string joined;
+    for (std::size_t k = first; k < last; ++k) {
+        if (k > first) joined += '\n';
+        joined += texts[k];
+    }
+    if (const std::optional<std::string> whole = convert(joined)) {
+        std::size_t from = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t to = k + 1 < last ? whole->find('\n', from) : whole->size();
+            converted[k] = whole->substr(from, to - from);
+            from = to + 1;
+        }
+        return;
+    }
+    const std::size_t middle = first + (last - first) / 2;
+    convert_joined(texts, first, middle, convert, converted);
+    convert_joined(texts, middle, last, convert, converted);
+}
+
+std::vector<std::optional<std::string>> convert_each(std::span<const std::string> texts, Converter convert)
+{
+    std::vector<std::optional<std::string>> converted(texts.size());
+    // Texts with a line feed of their own convert alone; the others in runs.
+    std::size_t run = 0;
+    for (std::size_t k = 0; k <= texts.size(); ++k) {
+        if (k < texts.size() && texts[k].find('\n') == std::string::npos) continue;
+        convert_joined(texts, run, k, convert, converted);
+        if (k < texts.size()) converted[k] = convert(texts[k]);
+        run = k + 1;
+    }
+    return converted;
+}
+
+} // namespace
+
+std::vector<std::optional<std::string>> cp932_from_utf8_each(std::span<const std::string> utf8)
+{
+    return convert_each(utf8, cp932_from_utf8);
+}
+
+std::vector<std::optional<std::string>> utf8_from_cp932_each(std::span<const std::string> cp932)
+{
+    return convert_each(cp932, utf8_from_cp932);
+}

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "code_kinds.h"
+
 // Every x86-64 build has SSE2 and walks sixteen bytes at a time; other builds
 // (the browser page's WebAssembly), and the tests of the portable walk, walk
 // one code at a time.
@@ -18,29 +20,18 @@
 //   header  one byte L (0x02-0xFF), or 0x01 followed by B for L = 256 + B
 //   body    L bytes: codes, then a last byte that only ends the message
 //
-// Inside a body the byte's value alone decides what it is: a text code looked
-// up in the table, a line break, a placeholder for text the game fills in at
-// run time, or a control code that prints nothing. A text code followed by a
-// voicing mark takes the mark with it: the game writes voiced kana (ga) as the
-// plain kana (ka) plus 0x80 and semi-voiced kana (pa) as the plain one (ha)
-// plus 0x81; in Shift-JIS those are the plain kana's trail byte plus one or two.
+// What each code of a body is, and how a text code takes a voicing mark, is
+// in code_kinds.h; record_walk.cpp walks the same records one code at a time,
+// plainly, for the other programs and as the reference this walk is checked
+// against. In Shift-JIS a voiced or semi-voiced kana is the plain kana's trail
+// byte plus one or two, which is what a mark does to the entry's bytes.
 
 namespace {
-
-enum CodeKind : unsigned char { TEXT, LINE_BREAK, CONTROL, PLACEHOLDER };
-
-constexpr CodeKind kind_of(int code)
-{
-    if (code == 0x00 || code == 0x0A || code == 0x0B) return LINE_BREAK;
-    if (code <= 0x0D || code == 0xFF) return CONTROL;
-    if (code >= 0x11 && code <= 0x19) return PLACEHOLDER;
-    return TEXT;
-}
 
 // The voiced mark 0x80 and the semi-voiced mark 0x81.
 constexpr auto IS_MARK = [] {
     std::array<bool, 256> marks{};
-    marks[0x80] = marks[0x81] = true;
+    for (unsigned byte = 0; byte < 256; ++byte) marks[byte] = is_voicing_mark(byte);
     return marks;
 }();
 
@@ -91,8 +82,8 @@ void fill_print_table(const CharTable& table, PrintTable& printed)
     for (unsigned code = 0; code < 256; ++code) {
         const CharTableEntry& entry = table[code];
         Printed& plain = printed[code + 256 * PLAIN];
-        switch (kind_of(static_cast<int>(code))) {
-        case TEXT: { // the entry as a string: its bytes up to the first zero
+        switch (kind_of(code)) {
+        case CODE_TEXT: { // the entry as a string: its bytes up to the first zero
             plain = printed_as({entry[0], entry[1], 0, 0}, entry[0] == 0 ? 0 : entry[1] == 0 ? 1 : 2);
             // With a mark: both bytes, always, the second raised by one or
             // two (wrapping at 256).
@@ -101,13 +92,13 @@ void fill_print_table(const CharTable& table, PrintTable& printed)
             printed[code + 256 * SEMI_VOICED] = printed_as({entry[0], raised(2), 0, 0}, 2);
             break;
         }
-        case LINE_BREAK:
+        case CODE_LINE_BREAK:
             plain = printed_as({'\n', 0, 0, 0}, 1);
             break;
-        case PLACEHOLDER: // two full-width question marks
+        case CODE_PLACEHOLDER: // two full-width question marks
             plain = printed_as({0x81, 0x48, 0x81, 0x48}, 4);
             break;
-        case CONTROL:
+        case CODE_CONTROL:
             break;
         }
     }

@@ -25,3 +25,22 @@ void use_binary_mode(std::FILE* stream);
 #ifdef _WIN32
 std::string utf8_from_wide(const wchar_t* text);
 #endif
+
+// A whole file's bytes, or why they could not be read ("cannot open: ...",
+// "cannot read: ...").
+struct FileBytes {
+    std::string bytes;
+    std::string error; // empty when the file was read
+};
+FileBytes read_file_bytes(const std::string& utf8_name);
+// The rest of an open stream, standard input included (read in binary mode).
+FileBytes read_stream_bytes(std::FILE* stream);
+
+// Writes `bytes` to a temporary file beside `utf8_name`, hands it to the
+// disk and renames it into place, so that the file there is the old one or
+// the new one, never a mix. Returns the error ("cannot write: ..."), or an
+// empty text.
+std::string write_file_atomically(const std::string& utf8_name, const std::string& bytes);
+
+// The system's text for an errno value; "input/output error" for 0.
+std::string error_text(int error);

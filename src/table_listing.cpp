@@ -1,34 +1,14 @@
 #include "table_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "code_kinds.h"
 #include "cp932.h"
+#include "utf8.h"
 
 namespace {
-
-// What the tool does with each code when it decodes a message. Only text
-// codes are looked up in the table; the others have a fixed meaning.
-enum CodeUse { TEXT, LINE_BREAK, CONTROL, PLACEHOLDER };
-
-CodeUse use_of(int code)
-{
-    if (code == 0x00 || code == 0x0A || code == 0x0B) return LINE_BREAK;
-    if (code <= 0x0D || code == 0xFF) return CONTROL;
-    if (code >= 0x11 && code <= 0x19) return PLACEHOLDER;
-    return TEXT;
-}
-
-const char* name_of_use(CodeUse use)
-{
-    switch (use) {
-    case LINE_BREAK: return "a line break";
-    case CONTROL: return "a control code";
-    case PLACEHOLDER: return "a placeholder";
-    case TEXT: break;
-    }
-    return "a text code";
-}
 
 int hex_value(char c)
 {
@@ -42,51 +22,6 @@ std::string hex_byte(int value)
 {
     const char* digits = "0123456789ABCDEF";
     return {digits[value >> 4 & 0xF], digits[value & 0xF]};
-}
-
-// The character starting at text[pos], which moves past it; nothing if the
-// bytes there are not well-formed UTF-8 (no overlong forms, no surrogates).
-std::optional<char32_t> next_character(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length;
-    char32_t point;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, point = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - pos < static_cast<std::size_t>(length)) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[pos + k]);
-        if ((byte & 0xC0) != 0x80) return std::nullopt;
-        point = point << 6 | (byte & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    pos += length;
-    return point;
-}
-
-// The text's characters, or nothing if it is not valid UTF-8.
-std::optional<std::u32string> characters_of(std::string_view text)
-{
-    std::u32string points;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::optional<char32_t> point = next_character(text, pos);
-        if (!point) return std::nullopt;
-        points += *point;
-    }
-    return points;
 }
 
 // The CP932 bytes of one character, if it has a form that reads back as the
@@ -164,7 +99,7 @@ public:
     void read_line(std::size_t line, std::string_view text)
     {
         line_ = line;
-        if (!characters_of(text)) {
+        if (!utf8_characters(text)) {
             error("not valid UTF-8; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8");
             return;
         }
@@ -203,6 +138,7 @@ public:
 private:
     void read_value(int code, std::string_view value)
     {
+        const CodeKind kind = kind_of(static_cast<unsigned>(code));
         std::array<int, 2> entry{0, 0};
         if (value.substr(0, 2) == "\\x") {
             const std::optional<std::array<int, 2>> raw = raw_bytes(value);
@@ -212,10 +148,10 @@ private:
             }
             entry = *raw;
         } else if (!value.empty()) {
-            const std::size_t count = characters_of(value)->size();
-            if (count > 1 && use_of(code) != TEXT) {
+            const std::size_t count = utf8_characters(value)->size();
+            if (count > 1 && kind != CODE_TEXT) {
                 warning("skipped label " + quoted(value) + ": code " + hex_byte(code) + " is " +
-                        name_of_use(use_of(code)) + ", which the tool never looks up");
+                        code_kind_name(kind) + ", which the tool never looks up");
                 return;
             }
             if (count > 1) {
@@ -225,7 +161,7 @@ private:
             }
             const std::optional<std::string> bytes = cp932_of_character(value);
             if (!bytes) {
-                error(quoted(value) + " (" + code_point_name((*characters_of(value))[0]) + ") has no CP932 form");
+                error(quoted(value) + " (" + code_point_name((*utf8_characters(value))[0]) + ") has no CP932 form");
                 return;
             }
             entry[0] = static_cast<unsigned char>((*bytes)[0]);
@@ -233,8 +169,8 @@ private:
         }
         table.bytes[2 * code] = static_cast<char>(entry[0]);
         table.bytes[2 * code + 1] = static_cast<char>(entry[1]);
-        if ((entry[0] != 0 || entry[1] != 0) && use_of(code) != TEXT) {
-            warning("code " + hex_byte(code) + " is " + name_of_use(use_of(code)) +
+        if ((entry[0] != 0 || entry[1] != 0) && kind != CODE_TEXT) {
+            warning("code " + hex_byte(code) + " is " + code_kind_name(kind) +
                     ", which the tool never looks up; stored anyway");
         }
     }
@@ -245,22 +181,6 @@ private:
     std::size_t line_ = 0;
     std::array<std::size_t, 256> first_line_{};
 };
-
-// The plain form of an entry: the one character its bytes read as in CP932,
-// if that character, written back, gives the same bytes and is safe in a text
-// file.
-std::optional<std::string> plain_form(unsigned char first, unsigned char second)
-{
-    if (first == 0) return std::nullopt;
-    std::string bytes(1, static_cast<char>(first));
-    if (second != 0) bytes += static_cast<char>(second);
-    const std::optional<std::string> utf8 = utf8_from_cp932(bytes);
-    if (!utf8) return std::nullopt;
-    const std::optional<std::u32string> points = characters_of(*utf8);
-    if (!points || points->size() != 1 || !survives_editing((*points)[0])) return std::nullopt;
-    if (cp932_of_character(*utf8) != bytes) return std::nullopt;
-    return utf8;
-}
 
 } // namespace
 
@@ -287,18 +207,54 @@ BuiltTable build_table(std::string_view listing)
     return std::move(reader.table);
 }
 
+std::vector<std::optional<std::string>> characters_of_entries(std::span<const std::string> entries)
+{
+    std::vector<std::optional<std::string>> characters(entries.size());
+    std::vector<std::string> candidates;
+    std::vector<std::size_t> candidate_of;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::string& bytes = entries[k];
+        if (bytes.empty() || bytes.size() > 2 || bytes.find('\0') != std::string::npos) continue;
+        candidates.push_back(bytes);
+        candidate_of.push_back(k);
+    }
+    // One character that survives editing, and that CP932 writes back as the
+    // same bytes (not the case for NEC and IBM duplicates, which read as the
+    // same characters as other codes).
+    const std::vector<std::optional<std::string>> read = utf8_from_cp932_each(candidates);
+    std::vector<std::string> plain;
+    std::vector<std::size_t> plain_of;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        if (!read[k]) continue;
+        const std::optional<std::u32string> points = utf8_characters(*read[k]);
+        if (!points || points->size() != 1 || !survives_editing((*points)[0])) continue;
+        plain.push_back(*read[k]);
+        plain_of.push_back(candidate_of[k]);
+    }
+    const std::vector<std::optional<std::string>> written = cp932_from_utf8_each(plain);
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        if (written[k] == entries[plain_of[k]]) characters[plain_of[k]] = plain[k];
+    }
+    return characters;
+}
+
 std::string list_table(std::string_view table_file)
 {
+    std::vector<std::string> entries(256);
+    for (std::size_t code = 0; code < 256; ++code) entries[code] = table_file.substr(std::min(2 * code, table_file.size()), 2);
+    // An entry prints the bytes up to its first zero.
+    std::vector<std::string> printed(256);
+    for (int code = 0; code < 256; ++code) printed[code] = entries[code].substr(0, entries[code].find('\0'));
+    const std::vector<std::optional<std::string>> characters = characters_of_entries(printed);
+
     std::string listing;
     for (int code = 0; code < 256; ++code) {
-        const auto byte = [&](std::size_t offset) {
-            return offset < table_file.size() ? static_cast<unsigned char>(table_file[offset]) : 0;
-        };
-        const unsigned char first = byte(2 * code), second = byte(2 * code + 1);
+        const std::string& entry = entries[code];
+        const unsigned char first = entry.size() > 0 ? entry[0] : 0, second = entry.size() > 1 ? entry[1] : 0;
         if (first == 0 && second == 0) continue;
         listing += hex_byte(code) + "=";
-        if (const std::optional<std::string> plain = plain_form(first, second)) {
-            listing += *plain;
+        if (first != 0 && characters[code]) {
+            listing += *characters[code];
         } else {
             listing += "\\x" + hex_byte(first);
             if (second != 0) listing += "\\x" + hex_byte(second);

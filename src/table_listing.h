@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,3 +37,11 @@ BuiltTable build_table(std::string_view listing);
 // entries are left out; building the listing gives back the table file's
 // first TABLE_FILE_SIZE bytes (zero-filled), byte for byte.
 std::string list_table(std::string_view table_file);
+
+// The character that each entry's bytes (as a code prints them: one or two
+// bytes) stand for, in UTF-8: where they read in CP932 as exactly one
+// character that CP932 writes back as the same bytes, and that a text editor
+// keeps as it is (no control character, space, private-use character or one
+// that Unicode normalisation replaces). Nothing for any other entry: a listing
+// gives those as their bytes, and the script as a tag.
+std::vector<std::optional<std::string>> characters_of_entries(std::span<const std::string> entries);

@@ -10,12 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "char_table.h"
@@ -48,82 +43,6 @@ constexpr const char* HELP_BODY =
 
 constexpr const char* STDIN_NAME = "<stdin>";
 
-struct FileText {
-    std::string bytes;
-    std::string error; // empty when the file was read
-};
-
-std::string reason(int error) { return error != 0 ? std::strerror(error) : "input/output error"; }
-
-std::string read_all(std::FILE* file)
-{
-    std::string bytes;
-    char chunk[4096];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, count);
-    return bytes;
-}
-
-FileText read_file(const std::string& name)
-{
-    errno = 0;
-    std::FILE* file = open_file(path_from_utf8(name), "rb");
-    if (file == nullptr) return {"", "cannot open: " + reason(errno)};
-    FileText text{read_all(file), ""};
-    if (std::ferror(file)) text.error = "cannot read: " + reason(errno);
-    std::fclose(file);
-    return text;
-}
-
-FileText read_stdin()
-{
-    use_binary_mode(stdin);
-    errno = 0;
-    FileText text{read_all(stdin), ""};
-    if (std::ferror(stdin)) text.error = "cannot read: " + reason(errno);
-    return text;
-}
-
-// A name for the temporary file beside `target` that no file has yet.
-std::filesystem::path temporary_beside(const std::filesystem::path& target)
-{
-    std::random_device random;
-    for (;;) {
-        std::filesystem::path temporary = target;
-        temporary += ".tmp-" + std::to_string(random());
-        std::error_code ignored;
-        if (!std::filesystem::exists(temporary, ignored)) return temporary;
-    }
-}
-
-// Writes the table file to a temporary file beside `name` and renames it into
-// place, so that the table there is the old one or the new one, never a mix.
-// Returns the error, or an empty text.
-std::string write_table_file(const std::string& name, const std::string& bytes)
-{
-    const std::filesystem::path target = path_from_utf8(name);
-    const std::filesystem::path temporary = temporary_beside(target);
-    errno = 0;
-    std::FILE* file = open_file(temporary, "wb");
-    if (file == nullptr) return "cannot write: " + reason(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && flush_to_disk(file);
-    int error_number = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (error_number == 0) error_number = errno;
-    std::error_code ignored;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ignored);
-        return "cannot write: " + reason(error_number);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, ignored);
-        return "cannot write: " + error.message();
-    }
-    return "";
-}
-
 void report(std::FILE* err, const std::string& file, const std::string& message)
 {
     std::fprintf(err, "%s: %s\n", file.c_str(), message.c_str());
@@ -133,7 +52,7 @@ int build(const std::string& listing_name, const std::string& table_name, std::F
 {
     const bool from_stdin = listing_name == "-";
     const std::string shown_name = from_stdin ? STDIN_NAME : listing_name;
-    const FileText listing = from_stdin ? read_stdin() : read_file(listing_name);
+    const FileBytes listing = from_stdin ? read_stream_bytes(stdin) : read_file_bytes(listing_name);
     if (!listing.error.empty()) {
         report(err, shown_name, listing.error);
         return 1;
@@ -152,7 +71,7 @@ int build(const std::string& listing_name, const std::string& table_name, std::F
         return 1;
     }
 
-    const std::string write_error = write_table_file(table_name, table.bytes);
+    const std::string write_error = write_file_atomically(table_name, table.bytes);
     if (!write_error.empty()) {
         report(err, table_name, write_error);
         return 1;
@@ -162,7 +81,7 @@ int build(const std::string& listing_name, const std::string& table_name, std::F
 
 int list(const std::string& table_name, std::FILE* out, std::FILE* err)
 {
-    const FileText table = read_file(table_name);
+    const FileBytes table = read_file_bytes(table_name);
     if (!table.error.empty()) {
         report(err, table_name, table.error);
         return 1;
@@ -186,7 +105,7 @@ int finish(int status, std::FILE* out, std::FILE* err)
 {
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out)) return status;
-    std::fprintf(err, "tolmsg-table: write error: %s\n", reason(errno).c_str());
+    std::fprintf(err, "tolmsg-table: write error: %s\n", error_text(errno).c_str());
     return 1;
 }
 

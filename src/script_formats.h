@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "char_table.h"
+#include "record_walk.h"
+
+// The script written out in one of four formats, as UTF-8 bytes that are the
+// same on every platform and depend only on what is given here:
+//
+//   text  per message a heading "#NUMBER @0xOFFSET L=LENGTH", " cut" at its
+//         end when the message is not complete, then its text and an empty line
+//   csv   RFC 4180, after a UTF-8 byte order mark: a header row
+//         number,offset,length,complete,text and a row a message
+//   json  {"image", "region": {"start", "end"}, "complete", "messages": [...]},
+//         each message with its number, offset, length, completeness, text and
+//         the record's bytes in hex
+//   po    a gettext template: a header entry, then an entry a message with its
+//         number and offset as context and its offset and length as a comment
+enum ScriptFormat { SCRIPT_TEXT, SCRIPT_CSV, SCRIPT_JSON, SCRIPT_PO };
+
+struct ScriptSource {
+    std::string image_name; // as given on the command line
+    std::uint32_t start, end;
+    const WalkedRegion& walked;
+    const CharTable& table;
+};
+
+std::string write_script(ScriptFormat format, const ScriptSource& source);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script_formats.h"
+
+// tolmsg-script's command line:
+//
+//   tolmsg-script [--format FORMAT] [--table FILE] IMAGE
+//   tolmsg-script --help | --version
+//
+// FORMAT is text, csv, json or po; "--format=json" and "--table=FILE" work
+// too. Options may stand before or after IMAGE; "--" ends them, so that an
+// image whose name starts with '-' can be named. IMAGE "-" is standard input.
+struct ScriptOptions {
+    enum Action { RUN, HELP, VERSION } action = RUN;
+    ScriptFormat format = SCRIPT_TEXT;
+    std::string table = "tol.tbl";
+    std::string image;
+};
+
+struct ScriptCommandLine {
+    ScriptOptions options;
+    std::string error; // what is wrong with the command line; empty when nothing is
+};
+
+ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args);
+
+// "text", "csv", "json" or "po".
+const char* script_format_name(ScriptFormat format);

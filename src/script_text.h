@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "char_table.h"
+#include "record_walk.h"
+
+// How the script shows a message's codes, as UTF-8 text:
+//
+//   - a text code: its table character, plain, voiced or semi-voiced (the
+//     bytes tolmsg prints), where those bytes are one character by the rule
+//     the listing uses (characters_of_entries); otherwise its tag, {2A}, or
+//     {2A}{80} with its mark;
+//   - 0A: a line break; 00 and 0B: their tag and a line break, {00} then LF;
+//   - every other code: its tag, two upper-case hex digits in braces:
+//     controls {01}-{09}, {0C}, {0D}, {FF}, placeholders {11}-{19};
+//   - a { or } that the table prints is doubled, so that text is never read
+//     as a tag.
+//
+// The record's last byte is not part of the text.
+
+// Each code's text in each form: code + 256 * form. Codes other than text
+// codes have only their plain form.
+enum CodeForm : unsigned { FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED };
+using CodeTexts = std::array<std::string, 3 * 256>;
+
+// Each entry and raised form is converted once, not once a character.
+CodeTexts code_texts(const CharTable& table);
+
+// The form a code takes with `mark` (0, VOICED_MARK or SEMI_VOICED_MARK).
+constexpr CodeForm form_with(unsigned char mark)
+{
+    return mark == VOICED_MARK ? FORM_VOICED : mark == SEMI_VOICED_MARK ? FORM_SEMI_VOICED : FORM_PLAIN;
+}
+
+// The texts made ready for one output format, each escaped as that format
+// needs, and copied sixteen bytes at a time.
+struct CodePiece {
+    char bytes[14];
+    unsigned char size;
+    unsigned char special; // the format flags it (a CSV field with it needs quotes)
+};
+using CodePieces = std::array<CodePiece, 3 * 256>;
+
+// `escape` gives a text as the format writes it, at most 14 bytes, and says
+// whether it is special.
+CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text, bool& special));
+
+// Appends the text of the message's codes, each as its piece; returns whether
+// any of them was special.
+bool append_message_text(std::string& out, const Message& message, const CodePieces& pieces);
+
+// The message's text, unescaped.
+std::string message_text(const Message& message, const CodeTexts& texts);

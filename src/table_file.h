@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "char_table.h"
+#include "table_listing.h"
+
+// The char table as a user hands it to the companion programs: the 512-byte
+// file that tolmsg reads, or a listing of it, as tolmsg-table builds from.
+// A file that reads as a listing without an error is a listing; otherwise a
+// file of 512 bytes is the table itself. Anything else is refused.
+struct TableFromFile {
+    CharTable table{};
+    bool from_listing = false;
+    std::vector<ListingNote> notes; // a listing's warnings, or why it is no listing
+    std::string problem;            // empty when the file gives a table
+};
+
+TableFromFile table_from_file(std::string_view bytes);

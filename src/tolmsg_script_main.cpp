@@ -1,0 +1,184 @@
+// tolmsg-script: prints the messages of Tolvane's message region with their
+// numbers, places and codes, as text, CSV, JSON or a gettext PO template.
+//
+//   tolmsg-script [--format FORMAT] [--table FILE] IMAGE
+//
+// Output is UTF-8, the same bytes on every platform. Errors go to standard
+// error, one line each. The exit status is 0 when the region was read to its
+// end, 1 after an error (the messages up to a cut in the image are printed
+// first) and 2 after a wrong command line.
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "message_decoder.h"
+#include "native_files.h"
+#include "record_walk.h"
+#include "rom_check.h"
+#include "rom_region.h"
+#include "rom_stream.h"
+#include "script_formats.h"
+#include "script_options.h"
+#include "table_file.h"
+
+#ifndef TOLMSG_VERSION
+#error "TOLMSG_VERSION must give the version"
+#endif
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: tolmsg-script [--format FORMAT] [--table FILE] IMAGE\n"
+    "       tolmsg-script --help | --version\n";
+
+constexpr const char* HELP_BODY =
+    "\n"
+    "Prints the messages of a Tolvane image with their numbers, places and\n"
+    "codes, as UTF-8.\n"
+    "\n"
+    "  --format FORMAT  text (the default), csv, json or po (a gettext template)\n"
+    "  --table FILE     the char table, or a listing of it (default tol.tbl)\n"
+    "  IMAGE            the image in any byte order; '-' reads standard input\n"
+    "\n"
+    "Codes that print no character show as tags: {05} for a control code, {11}\n"
+    "for a placeholder, {2A} for a text code with no character in the table,\n"
+    "{00} and {0B} before their line breaks; a { or } of the text is doubled.\n";
+
+constexpr const char* STDIN_NAME = "<stdin>";
+
+void report(std::FILE* err, const std::string& file, const std::string& message)
+{
+    std::fprintf(err, "tolmsg-script: %s: %s\n", file.c_str(), message.c_str());
+}
+
+std::string hex_offset(std::uint64_t offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(offset));
+    return text;
+}
+
+// The table, or nothing after its errors are reported.
+std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
+{
+    const FileBytes file = read_file_bytes(name);
+    if (!file.error.empty()) {
+        report(err, name, file.error);
+        return std::nullopt;
+    }
+    const TableFromFile loaded = table_from_file(file.bytes);
+    constexpr std::size_t SHOWN = 10;
+    for (std::size_t k = 0; k < loaded.notes.size() && k < SHOWN; ++k) {
+        const ListingNote& note = loaded.notes[k];
+        report(err, name + ":" + std::to_string(note.line), (note.is_error ? "" : "warning: ") + note.text);
+    }
+    if (loaded.notes.size() > SHOWN) {
+        report(err, name, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
+    }
+    if (!loaded.problem.empty()) {
+        report(err, name, loaded.problem);
+        return std::nullopt;
+    }
+    return loaded.table;
+}
+
+int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
+{
+    const bool from_stdin = options.image == "-";
+    const std::string shown_name = from_stdin ? STDIN_NAME : options.image;
+    errno = 0;
+    std::FILE* image = from_stdin ? stdin : open_file(path_from_utf8(options.image), "rb");
+    if (image == nullptr) {
+        report(err, shown_name, "cannot open: " + error_text(errno));
+        return 1;
+    }
+    use_binary_mode(image);
+    // The region is read in one piece into memory: no buffer of the stream's own.
+    std::setvbuf(image, nullptr, _IONBF, 0);
+
+    const std::optional<CharTable> table = load_table(options.table, err);
+    if (!table) return 1;
+
+    RomStream rom = rom_stream(image);
+    const RomByteOrder order = detect_rom_byte_order(rom);
+    if (std::ferror(image)) {
+        report(err, shown_name, "cannot read: " + error_text(errno));
+        return 1;
+    }
+    if (order == ROM_UNRECOGNISED) {
+        report(err, shown_name, "not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order");
+        return 1;
+    }
+
+    const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
+    errno = 0;
+    const RegionBytes region = read_region_bytes(rom, order, start, end);
+    const int read_error = errno;
+    const WalkedRegion walked = walk_region(region.bytes, start, end);
+    const std::string script = write_script(options.format, {options.image, start, end, walked, *table});
+    use_binary_mode(out);
+    std::fwrite(script.data(), 1, script.size(), out);
+
+    if (region.read_failed) {
+        report(err, shown_name, "cannot read: " + error_text(read_error));
+        return 1;
+    }
+    if (!walked.complete) {
+        const std::string bounds = "the message region (" + hex_offset(start) + "-" + hex_offset(end) + ")";
+        report(err, shown_name,
+               region.bytes.empty() ? "the image ends before " + bounds
+                                    : "the image ends at " + hex_offset(start + region.bytes.size()) + ", inside " + bounds);
+        return 1;
+    }
+    return 0;
+}
+
+// Every run ends here: output that could not be written is a failure.
+int finish(int status, std::FILE* out, std::FILE* err)
+{
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+    std::fprintf(err, "tolmsg-script: write error: %s\n", error_text(errno).c_str());
+    return 1;
+}
+
+int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    const ScriptCommandLine command = parse_script_command_line(args);
+    if (!command.error.empty()) {
+        std::fprintf(err, "tolmsg-script: %s\n", command.error.c_str());
+        std::fputs(USAGE, err);
+        return 2;
+    }
+    switch (command.options.action) {
+    case ScriptOptions::HELP:
+        std::fputs(USAGE, out);
+        std::fputs(HELP_BODY, out);
+        return finish(0, out, err);
+    case ScriptOptions::VERSION:
+        std::fputs("tolmsg-script " TOLMSG_VERSION "\n", out);
+        return finish(0, out, err);
+    case ScriptOptions::RUN:
+        break;
+    }
+    return finish(dump_script(command.options, out, err), out, err);
+}
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[])
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8_from_wide(argv[i]));
+    return run(args, stdout, stderr);
+}
+#else
+int main(int argc, char* argv[])
+{
+    return run(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+}
+#endif
