@@ -48,6 +48,98 @@ std::optional<std::string> convert(UINT from, UINT to, std::string_view text)
 std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(CP_UTF8, CP932, utf8); }
 std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(CP932, CP_UTF8, cp932); }
 
+#elif defined(__EMSCRIPTEN__)
+
+// In the browser: the browser's own Shift-JIS decoder (TextDecoder, the
+// Windows form of Shift-JIS, as CP932). Emscripten's C library knows only
+// plain Shift-JIS, without NEC's and IBM's rows. The decoder reads every
+// byte sequence as glibc's CP932 does, except that it takes a lone 80 as
+// U+0080, which CP932 has not. There is no Shift-JIS encoder in a browser:
+// each character is written as the first one- or two-byte sequence that reads
+// as it, leaving out NEC's copy of IBM's rows (ED40-EEFC), so that a
+// character both have is written as IBM's FAxx, as Windows writes it. glibc
+// also takes nine lookalikes (¥, ‾, ¢, £, ¬, —, ‖, −, 〜) for the CP932
+// characters they resemble, and drops the tag characters U+E0000-U+E007F;
+// so does this converter, so that both give the same bytes.
+
+#include <emscripten.h>
+
+// Converts `size` bytes at `from` into at most `capacity` bytes at `to`; the
+// length written, or -1 where the text has no exact form.
+EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char* to, int capacity), {
+    const input = HEAPU8.slice(from, from + size);
+    const output = HEAPU8.subarray(to, to + capacity);
+    if (!to_cp932) {
+        let text;
+        try {
+            text = new TextDecoder("shift_jis", {fatal: true}).decode(input);
+        } catch (error) {
+            return -1;
+        }
+        for (let k = 0; k < text.length; ++k) {
+            if (text.charCodeAt(k) === 0x80) return -1;
+        }
+        const written = new TextEncoder().encodeInto(text, output);
+        return written.read === text.length ? written.written : -1;
+    }
+    let bytesOf = Module.tolmsgCp932Bytes;
+    if (!bytesOf) {
+        bytesOf = new Map([[0xA5, [0x5C]], [0x203E, [0x7E]], [0xA2, [0x81, 0x91]], [0xA3, [0x81, 0x92]],
+                           [0xAC, [0x81, 0xCA]], [0x2014, [0x81, 0x5C]], [0x2016, [0x81, 0x61]],
+                           [0x2212, [0x81, 0x7C]], [0x301C, [0x81, 0x60]]]);
+        const decoder = new TextDecoder("shift_jis", {fatal: true});
+        const add = (bytes) => {
+            let text;
+            try {
+                text = decoder.decode(Uint8Array.from(bytes));
+            } catch (error) {
+                return;
+            }
+            const point = text.codePointAt(0);
+            if (text.length === 1 && point !== 0x80 && !bytesOf.has(point)) bytesOf.set(point, bytes);
+        };
+        for (let byte = 0; byte <= 0xDF; ++byte) add([byte]);
+        for (let lead = 0x81; lead <= 0xFC; ++lead) {
+            if ((lead >= 0xA0 && lead <= 0xDF) || lead === 0xED || lead === 0xEE) continue;
+            for (let trail = 0x40; trail <= 0xFC; ++trail) add([lead, trail]);
+        }
+        Module.tolmsgCp932Bytes = bytesOf;
+    }
+    let text;
+    try {
+        text = new TextDecoder("utf-8", {fatal: true, ignoreBOM: true}).decode(input);
+    } catch (error) {
+        return -1;
+    }
+    let length = 0;
+    for (const character of text) {
+        const point = character.codePointAt(0);
+        if (point >= 0xE0000 && point <= 0xE007F) continue;
+        const bytes = bytesOf.get(point);
+        if (!bytes || length + bytes.length > capacity) return -1;
+        for (const byte of bytes) output[length++] = byte;
+    }
+    return length;
+});
+
+namespace {
+
+std::optional<std::string> convert(bool to_cp932, std::string_view text)
+{
+    // At most 3 bytes out for each byte in, either way.
+    std::string out(text.size() * 3, '\0');
+    const int size = tolmsg_cp932_convert(to_cp932, text.data(), static_cast<int>(text.size()), out.data(),
+                                          static_cast<int>(out.size()));
+    if (size < 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(true, utf8); }
+std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(false, cp932); }
+
 #else
 
 #include <iconv.h>
