@@ -84,24 +84,38 @@ EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char
     }
     let bytesOf = Module.tolmsgCp932Bytes;
     if (!bytesOf) {
-        bytesOf = new Map([[0xA5, [0x5C]], [0x203E, [0x7E]], [0xA2, [0x81, 0x91]], [0xA3, [0x81, 0x92]],
-                           [0xAC, [0x81, 0xCA]], [0x2014, [0x81, 0x5C]], [0x2016, [0x81, 0x61]],
-                           [0x2212, [0x81, 0x7C]], [0x301C, [0x81, 0x60]]]);
-        const decoder = new TextDecoder("shift_jis", {fatal: true});
-        const add = (bytes) => {
-            let text;
-            try {
-                text = decoder.decode(Uint8Array.from(bytes));
-            } catch (error) {
-                return;
-            }
-            const point = text.codePointAt(0);
-            if (text.length === 1 && point !== 0x80 && !bytesOf.has(point)) bytesOf.set(point, bytes);
-        };
-        for (let byte = 0; byte <= 0xDF; ++byte) add([byte]);
+        // Each character's bytes, as one number: the byte, or lead * 256 + trail.
+        bytesOf = new Map([[0xA5, 0x5C], [0x203E, 0x7E], [0xA2, 0x8191], [0xA3, 0x8192], [0xAC, 0x81CA],
+                           [0x2014, 0x815C], [0x2016, 0x8161], [0x2212, 0x817C], [0x301C, 0x8160], [0x0A, 0x0A]]);
+        // All sequences in one decoding, each followed by a line feed: an
+        // invalid one reads as U+FFFD (and its second byte, where that is
+        // ASCII) before its line feed, so each line is one sequence's text.
+        const sequences = new Uint16Array(0xE0 + 60 * 0xBD);
+        const joined = new Uint8Array(3 * sequences.length);
+        let count = 0, size = 0;
+        for (let byte = 0; byte <= 0xDF; ++byte) {
+            if (byte === 0x0A) continue;
+            sequences[count++] = byte;
+            joined[size++] = byte;
+            joined[size++] = 0x0A;
+        }
         for (let lead = 0x81; lead <= 0xFC; ++lead) {
             if ((lead >= 0xA0 && lead <= 0xDF) || lead === 0xED || lead === 0xEE) continue;
-            for (let trail = 0x40; trail <= 0xFC; ++trail) add([lead, trail]);
+            for (let trail = 0x40; trail <= 0xFC; ++trail) {
+                sequences[count++] = lead * 256 + trail;
+                joined[size++] = lead;
+                joined[size++] = trail;
+                joined[size++] = 0x0A;
+            }
+        }
+        const text = new TextDecoder("shift_jis").decode(joined.subarray(0, size));
+        for (let k = 0, start = 0; k < count; ++k) {
+            const end = text.indexOf("\n", start);
+            const point = text.charCodeAt(start);
+            if (end === start + 1 && point !== 0xFFFD && point !== 0x80 && !bytesOf.has(point)) {
+                bytesOf.set(point, sequences[k]);
+            }
+            start = end + 1;
         }
         Module.tolmsgCp932Bytes = bytesOf;
     }
@@ -116,8 +130,9 @@ EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char
         const point = character.codePointAt(0);
         if (point >= 0xE0000 && point <= 0xE007F) continue;
         const bytes = bytesOf.get(point);
-        if (!bytes || length + bytes.length > capacity) return -1;
-        for (const byte of bytes) output[length++] = byte;
+        if (bytes === undefined || length + (bytes > 0xFF ? 2 : 1) > capacity) return -1;
+        if (bytes > 0xFF) output[length++] = bytes >> 8;
+        output[length++] = bytes & 0xFF;
     }
     return length;
 });
