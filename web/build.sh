@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser page into dist/web/: the programs tolmsg, tolmsg-script
 # and tolmsg-table compiled to WebAssembly through the `web` preset
-# (Emscripten), each wrapped as NAME-program.js, beside index.html and
+# (Emscripten), each wrapped with its WebAssembly as NAME-program.js, beside index.html and
 # page.js. The page opens from disk and fetches nothing.
 #
 #   bash web/build.sh [BUILD_DIR]     (the build folder: build/web by default)
@@ -18,15 +18,18 @@ rm -rf dist/web
 mkdir -p dist/web
 cp web/index.html web/page.js dist/web/
 # The page loads each program with a <script> element (a file:// page may not
-# fetch), as a string it can start a worker from.
+# fetch): its factory's source, as a string it can start a worker from, and
+# its WebAssembly in base64.
 for program in tolmsg tolmsg-script tolmsg-table; do
   node -e '
 const fs = require("fs");
-const [, source, target, name] = process.argv;
+const [, folder, target, name] = process.argv;
+const program = { source: fs.readFileSync(`${folder}/${name}.js`, "utf8"),
+                  wasm: fs.readFileSync(`${folder}/${name}.wasm`).toString("base64") };
 fs.writeFileSync(target,
-  `// ${name}, compiled to WebAssembly by web/build.sh: the source of its factory.\n` +
+  `// ${name}, compiled to WebAssembly by web/build.sh: the source of its factory, and its WebAssembly.\n` +
   "var TOLMSG_PROGRAMS = TOLMSG_PROGRAMS || {};\n" +
-  `TOLMSG_PROGRAMS[${JSON.stringify(name)}] = ` + JSON.stringify(fs.readFileSync(source, "utf8")) + ";\n");
-' "$build_dir/$program.js" "dist/web/$program-program.js" "$program"
+  `TOLMSG_PROGRAMS[${JSON.stringify(name)}] = ${JSON.stringify(program)};\n`);
+' "$build_dir" "dist/web/$program-program.js" "$program"
 done
 echo "page written to dist/web/index.html"

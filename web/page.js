@@ -2,8 +2,9 @@
 // tolmsg-table, compiled to WebAssembly, on the image and the char table the
 // user chooses, and shows what they write: the script as a list of messages
 // to search and export, and tolmsg's plain text. The files never leave the
-// browser. TOLMSG_PROGRAMS (from NAME-program.js) holds the source text of
-// each compiled program, a factory for fresh instances.
+// browser. TOLMSG_PROGRAMS (from NAME-program.js) holds each compiled
+// program: the source text of its factory for fresh instances, and its
+// WebAssembly in base64.
 "use strict";
 
 const TABLE_SIZE = 512;
@@ -147,14 +148,18 @@ function initialLanguage() {
 // Running a program. The three functions below are also the source of the
 // workers, so they use nothing but their parameters.
 
-// Makes a fresh instance of a program, as a fresh process would start, with
-// standard output and error captured as bytes.
-async function startProgram(createProgram) {
+// Makes a fresh instance of a program from its compiled WebAssembly, as a
+// fresh process would start, with standard output and error captured as bytes.
+async function startProgram(createProgram, compiled) {
   const sinks = { out: [], err: [] };
   const collect = (sink) => (byte) => { if (byte !== null && byte !== undefined) sink.push(byte); };
   const settings = {
     preRun: [(module) => module.FS.init(null, collect(sinks.out), collect(sinks.err))],
     print: () => {}, printErr: () => {},
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
   };
   return { tool: await createProgram(settings), sinks };
 }
@@ -200,13 +205,18 @@ function runProgram({ tool, sinks }, job) {
   return result;
 }
 
-// A worker starts its instance at once and runs it on the one job it is sent.
+// A worker starts its instance as soon as it has the program's compiled
+// WebAssembly (sent with every message), and runs it on the one job it is sent.
 function workerMain(factory) {
-  const started = startProgram(self[factory]);
-  started.catch(() => {}); // reported when the job comes
+  let started = null;
   self.onmessage = async (event) => {
+    if (!started) {
+      started = startProgram(self[factory], event.data.compiled);
+      started.catch(() => {}); // reported when the job comes
+    }
+    if (!event.data.job) return;
     try {
-      const result = runProgram(await started, event.data);
+      const result = runProgram(await started, event.data.job);
       const buffers = [result.stdout.buffer, result.stderr.buffer,
                        ...Object.values(result.outputs).filter(Boolean).map((bytes) => bytes.buffer)];
       self.postMessage(result, buffers);
@@ -216,10 +226,22 @@ function workerMain(factory) {
   };
 }
 
+// Each program's WebAssembly, compiled once for all its instances.
+const compiledPrograms = {};
+function compiledProgram(program) {
+  if (!compiledPrograms[program]) {
+    const binary = atob(TOLMSG_PROGRAMS[program].wasm);
+    const bytes = new Uint8Array(binary.length);
+    for (let k = 0; k < binary.length; k++) bytes[k] = binary.charCodeAt(k);
+    compiledPrograms[program] = WebAssembly.compile(bytes);
+  }
+  return compiledPrograms[program];
+}
+
 const workerUrls = {};
 function makeWorker(program) {
   if (!workerUrls[program]) {
-    const source = [TOLMSG_PROGRAMS[program], startProgram, runProgram,
+    const source = [TOLMSG_PROGRAMS[program].source, startProgram, runProgram,
                     `(${workerMain})(${JSON.stringify(FACTORIES[program])});`].join("\n");
     workerUrls[program] = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   }
@@ -231,7 +253,10 @@ function makeWorker(program) {
 const spareWorkers = {};
 function prepareWorker(program) {
   try {
-    if (!spareWorkers[program]) spareWorkers[program] = makeWorker(program);
+    if (spareWorkers[program]) return;
+    const worker = makeWorker(program);
+    spareWorkers[program] = worker;
+    compiledProgram(program).then((compiled) => worker.postMessage({ compiled }), () => {});
   } catch (error) {
     spareWorkers[program] = null; // runTool runs the program on the page instead
   }
@@ -257,6 +282,7 @@ function stopGroup(group) {
 // the page; where a worker cannot be made, on the page itself (reading any
 // Blob whole first).
 async function runTool(program, job, group = runGroup()) {
+  const compiled = await compiledProgram(program);
   if (group.stopped) return { stopped: true };
   prepareWorker(program);
   const worker = spareWorkers[program];
@@ -267,8 +293,8 @@ async function runTool(program, job, group = runGroup()) {
       files.push(file.blob ? { path: file.path, bytes: new Uint8Array(await file.blob.arrayBuffer()) } : file);
     }
     if (group.stopped) return { stopped: true };
-    const createProgram = new Function(`${TOLMSG_PROGRAMS[program]}\nreturn ${FACTORIES[program]};`)();
-    return runProgram(await startProgram(createProgram), { ...job, files });
+    const createProgram = new Function(`${TOLMSG_PROGRAMS[program].source}\nreturn ${FACTORIES[program]};`)();
+    return runProgram(await startProgram(createProgram, compiled), { ...job, files });
   }
   const result = await new Promise((resolve) => {
     group.workers.set(worker, resolve);
@@ -277,7 +303,7 @@ async function runTool(program, job, group = runGroup()) {
       event.preventDefault();
       resolve({ failure: event.message || "the worker stopped" });
     };
-    worker.postMessage(job);
+    worker.postMessage({ compiled, job });
   });
   worker.terminate();
   group.workers.delete(worker);
@@ -863,7 +889,7 @@ languageChoice.addEventListener("change", () => {
 statusLines = [["chooseBoth"]];
 applyLanguage(initialLanguage());
 showView();
-if (typeof TOLMSG_PROGRAMS !== "object" || Object.keys(FACTORIES).some((name) => typeof TOLMSG_PROGRAMS[name] !== "string")) {
+if (typeof TOLMSG_PROGRAMS !== "object" || Object.keys(FACTORIES).some((name) => typeof TOLMSG_PROGRAMS[name] !== "object")) {
   showStatus([["missingPrograms"]], "failed");
 } else {
   for (const program of Object.keys(FACTORIES)) prepareWorker(program);
