@@ -293,7 +293,9 @@ test("the sample: the script view and the plain view give the native programs' o
     assert.ok(saved.bytes.equals(nativeScript(dir("sample"), "sample.z64", format).stdout), format);
   }
 
-  await page.setViewport({ width: 760, height: 560 });
+  // The README's picture: the script view, searched.
+  await page.type("#search", "竜");
+  await page.setViewport({ width: 760, height: 720 });
   await page.screenshot({ path: dir("screenshot.png") });
 });
 
