@@ -378,6 +378,7 @@ const scriptView = element("script-view");
 const findForm = element("find-form");
 const wordsInput = element("words");
 const findResults = element("find-results");
+const findStatus = element("find-status");
 const links = {
   text: element("download-text"), raw: element("download-raw"),
   csv: element("download-csv"), json: element("download-json"), po: element("download-po"),
@@ -731,24 +732,27 @@ function renderFindResults() {
   const listingLink = element("download-listing");
   if (listingLink && listingLink.href) URL.revokeObjectURL(listingLink.href);
   findResults.textContent = "";
+  // The summary goes to the live #find-status, the details below it.
+  const summary = [];
+  const say = (text) => summary.push(text);
   const paragraph = (text) => {
     const node = document.createElement("p");
     node.textContent = text;
     findResults.append(node);
-    return node;
   };
   const block = (text) => {
     const node = document.createElement("pre");
     node.lang = "ja";
+    node.tabIndex = 0; // a scrolled block is scrolled by keyboard too
     node.textContent = text;
     findResults.append(node);
   };
-  if (state.problem) paragraph(t(state.problem));
-  if (state.running) paragraph(t("findRunning", state.running));
+  if (state.problem) say(t(state.problem));
+  if (state.running) say(t("findRunning", state.running));
   const run = state.run;
-  if (run && !finished(run)) paragraph(t("stopped", "tolmsg-table", run.failure || "unknown failure"));
+  if (run && !finished(run)) say(t("stopped", "tolmsg-table", run.failure || "unknown failure"));
   if (run && finished(run)) {
-    paragraph(t("findSummaryLine", run.status));
+    say(t("findSummaryLine", run.status));
     if (run.stdout.length) block(utf8Text(run.stdout));
     if (run.stderr.length) block(utf8Text(run.stderr));
     const listing = run.outputs[FOUND_LISTING];
@@ -774,6 +778,7 @@ function renderFindResults() {
       findResults.append(actions);
     }
   }
+  findStatus.textContent = summary.join("\n");
   if (!state.running) findResults.dataset.finished = String(state.number);
 }
 
