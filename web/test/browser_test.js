@@ -657,7 +657,7 @@ test("keyboard only: choose both files, switch the view, search, download, and f
     return started && started === finished;
   });
   shown = await readPage(page);
-  assert.match(await page.$eval("#find-results", (results) => results.textContent), /tolmsg-table find/);
+  assert.match(await page.$eval("#find-status", (status) => status.textContent), /tolmsg-table find/);
 });
 
 // Runs axe-core's audit on the page as it is.
