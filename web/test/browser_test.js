@@ -524,7 +524,7 @@ test("listing reader under random edits: the page's tolmsg-table gives the nativ
   const random = (n) => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return (state >>> 8) % n; };
   const pieces = ["=", "\\", "x", "\r", "\n", "#", "*", "/", "A", "f", "0", "9", " ", "か", "\uFEFF", "😀", "€", "¥", "①"]
     .map((piece) => [...Buffer.from(piece)]).concat([[0xFF], [0xE3, 0x81], [0x82, 0xA0], [0x00], [0x80]]);
-  const runs = Number(process.env.TOLMSG_WEB_FUZZ_RUNS || 150);
+  const runs = Number(process.env.TOLMSG_WEB_FUZZ_RUNS || 300);
   for (let run = 0; run < runs; run++) {
     const bytes = [...Buffer.from(seeds[random(seeds.length)])];
     for (let edits = 1 + random(8); edits > 0; edits--) {
