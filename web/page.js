@@ -529,6 +529,7 @@ async function startDump(startTime) {
   const table = await tableOf(tableFile, tableBytes);
   if (!current()) return;
   if (table.problem) {
+    stopGroup(group); // the script's run, no longer wanted
     progressBar.hidden = true;
     showStatus(table.problem, "failed");
     return;
