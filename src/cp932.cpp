@@ -48,6 +48,44 @@ std::optional<std::string> convert(UINT from, UINT to, std::string_view text)
 std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(CP_UTF8, CP932, utf8); }
 std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(CP932, CP_UTF8, cp932); }
 
+// Windows converts a short text with little work: one call a line, through
+// UTF-16 (which CP932's characters all fit in one unit of).
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed)
+{
+    std::u32string converted;
+    for (std::size_t number = 0, from = 0; from < lines.size(); ++number) {
+        const std::size_t to = lines.find('\n', from);
+        const std::optional<std::wstring> line =
+            to == from ? std::wstring() : wide_from(CP932, lines.substr(from, to - from));
+        if (line) converted.append(line->begin(), line->end());
+        if (!line) failed.push_back(number);
+        converted += U'\n';
+        from = to + 1;
+    }
+    return converted;
+}
+
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed)
+{
+    std::string converted;
+    for (std::size_t number = 0, from = 0; from < lines.size(); ++number) {
+        const std::size_t to = lines.find(U'\n', from);
+        std::wstring wide;
+        bool in_utf16 = true;
+        for (const char32_t point : lines.substr(from, to - from)) {
+            in_utf16 = in_utf16 && point < 0x10000 && (point < 0xD800 || point > 0xDFFF);
+            wide += static_cast<wchar_t>(point);
+        }
+        const std::optional<std::string> line =
+            wide.empty() ? std::string() : in_utf16 ? narrow_from(CP932, wide) : std::nullopt;
+        if (line) converted += *line;
+        if (!line) failed.push_back(number);
+        converted += '\n';
+        from = to + 1;
+    }
+    return converted;
+}
+
 #elif defined(__EMSCRIPTEN__)
 
 // In the browser: the browser's own Shift-JIS decoder (TextDecoder, the
@@ -62,28 +100,25 @@ std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return conv
 // characters they resemble, and drops the tag characters U+E0000-U+E007F;
 // so does this converter, so that both give the same bytes.
 
+#include <algorithm>
 #include <emscripten.h>
 
-// Converts `size` bytes at `from` into at most `capacity` bytes at `to`; the
-// length written, or -1 where the text has no exact form.
-EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char* to, int capacity), {
-    const input = HEAPU8.slice(from, from + size);
-    const output = HEAPU8.subarray(to, to + capacity);
-    if (!to_cp932) {
-        let text;
-        try {
-            text = new TextDecoder("shift_jis", {fatal: true}).decode(input);
-        } catch (error) {
-            return -1;
-        }
-        for (let k = 0; k < text.length; ++k) {
-            if (text.charCodeAt(k) === 0x80) return -1;
-        }
-        const written = new TextEncoder().encodeInto(text, output);
-        return written.read === text.length ? written.written : -1;
-    }
+namespace {
+
+// What tolmsg_cp932 converts.
+enum Conversion : int { CP932_TO_UTF8, UTF8_TO_CP932, CP932_LINES_TO_UNICODE, UNICODE_LINES_TO_CP932 };
+
+} // namespace
+
+// Converts `size` units (bytes, or code points for UNICODE_LINES_TO_CP932) at
+// `from` into at most `capacity` units (bytes, or code points for
+// CP932_LINES_TO_UNICODE) at `to`; returns the count written, or -1 where a
+// text has no exact form. Lines, each ended by a line feed, are converted
+// each as it would be alone: a line with no exact form is left empty and its
+// number put in `failed`, whose list ends with -1.
+EM_JS(int, tolmsg_cp932, (int conversion, const void* from, int size, void* to, int capacity, int* failed), {
     let bytesOf = Module.tolmsgCp932Bytes;
-    if (!bytesOf) {
+    if (!bytesOf && (conversion === 1 || conversion === 3)) {
         // Each character's bytes, as one number: the byte, or lead * 256 + trail.
         bytesOf = new Map([[0xA5, 0x5C], [0x203E, 0x7E], [0xA2, 0x8191], [0xA3, 0x8192], [0xAC, 0x81CA],
                            [0x2014, 0x815C], [0x2016, 0x8161], [0x2212, 0x817C], [0x301C, 0x8160], [0x0A, 0x0A]]);
@@ -92,23 +127,23 @@ EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char
         // ASCII) before its line feed, so each line is one sequence's text.
         const sequences = new Uint16Array(0xE0 + 60 * 0xBD);
         const joined = new Uint8Array(3 * sequences.length);
-        let count = 0, size = 0;
+        let count = 0, length = 0;
         for (let byte = 0; byte <= 0xDF; ++byte) {
             if (byte === 0x0A) continue;
             sequences[count++] = byte;
-            joined[size++] = byte;
-            joined[size++] = 0x0A;
+            joined[length++] = byte;
+            joined[length++] = 0x0A;
         }
         for (let lead = 0x81; lead <= 0xFC; ++lead) {
             if ((lead >= 0xA0 && lead <= 0xDF) || lead === 0xED || lead === 0xEE) continue;
             for (let trail = 0x40; trail <= 0xFC; ++trail) {
                 sequences[count++] = lead * 256 + trail;
-                joined[size++] = lead;
-                joined[size++] = trail;
-                joined[size++] = 0x0A;
+                joined[length++] = lead;
+                joined[length++] = trail;
+                joined[length++] = 0x0A;
             }
         }
-        const text = new TextDecoder("shift_jis").decode(joined.subarray(0, size));
+        const text = new TextDecoder("shift_jis").decode(joined.subarray(0, length));
         for (let k = 0, start = 0; k < count; ++k) {
             const end = text.indexOf("\n", start);
             const point = text.charCodeAt(start);
@@ -119,146 +154,261 @@ EM_JS(int, tolmsg_cp932_convert, (int to_cp932, const char* from, int size, char
         }
         Module.tolmsgCp932Bytes = bytesOf;
     }
-    let text;
-    try {
-        text = new TextDecoder("utf-8", {fatal: true, ignoreBOM: true}).decode(input);
-    } catch (error) {
-        return -1;
-    }
-    let length = 0;
-    for (const character of text) {
-        const point = character.codePointAt(0);
-        if (point >= 0xE0000 && point <= 0xE007F) continue;
+    // A text read by the decoder has an exact form unless it holds U+FFFD
+    // (bytes that are no character) or U+0080 (a lone 80).
+    const exact = (text) => {
+        for (let k = 0; k < text.length; ++k) {
+            const unit = text.charCodeAt(k);
+            if (unit === 0xFFFD || unit === 0x80) return false;
+        }
+        return true;
+    };
+    // Appends the bytes of a code point to `output` at `length`; the new
+    // length, or -1 where it has none.
+    const put = (point, output, length) => {
+        if (point >= 0xE0000 && point <= 0xE007F) return length;
         const bytes = bytesOf.get(point);
-        if (bytes === undefined || length + (bytes > 0xFF ? 2 : 1) > capacity) return -1;
+        if (bytes === undefined || length + (bytes > 0xFF ? 2 : 1) > output.length) return -1;
         if (bytes > 0xFF) output[length++] = bytes >> 8;
         output[length++] = bytes & 0xFF;
+        return length;
+    };
+    if (conversion === 0) {
+        let text;
+        try {
+            text = new TextDecoder("shift_jis", {fatal: true}).decode(HEAPU8.subarray(from, from + size));
+        } catch (error) {
+            return -1;
+        }
+        if (!exact(text)) return -1;
+        const written = new TextEncoder().encodeInto(text, HEAPU8.subarray(to, to + capacity));
+        return written.read === text.length ? written.written : -1;
     }
+    if (conversion === 1) {
+        let text;
+        try {
+            text = new TextDecoder("utf-8", {fatal: true, ignoreBOM: true}).decode(HEAPU8.slice(from, from + size));
+        } catch (error) {
+            return -1;
+        }
+        const output = HEAPU8.subarray(to, to + capacity);
+        let length = 0;
+        for (const character of text) {
+            length = put(character.codePointAt(0), output, length);
+            if (length < 0) return -1;
+        }
+        return length;
+    }
+    let failures = failed >> 2;
+    let length = 0;
+    if (conversion === 2) {
+        // A line feed is never part of a longer sequence, and the decoder
+        // never takes one into a bad sequence: the text's lines are the lines'.
+        const lines = new TextDecoder("shift_jis").decode(HEAPU8.subarray(from, from + size)).split("\n");
+        lines.pop();
+        const output = HEAPU32.subarray(to >> 2, (to >> 2) + capacity);
+        lines.forEach((line, number) => {
+            if (exact(line)) {
+                for (const character of line) output[length++] = character.codePointAt(0);
+            } else {
+                HEAP32[failures++] = number;
+            }
+            output[length++] = 0x0A;
+        });
+    } else {
+        const points = HEAPU32.subarray(from >> 2, (from >> 2) + size);
+        const output = HEAPU8.subarray(to, to + capacity);
+        let start = 0, number = 0;
+        for (let k = 0; k < size; ++k) {
+            if (points[k] === 0x0A) {
+                if (length < 0) {
+                    length = start;
+                    HEAP32[failures++] = number;
+                }
+                output[length++] = 0x0A;
+                start = length;
+                ++number;
+            } else if (length >= 0) {
+                length = put(points[k], output, length);
+            }
+        }
+    }
+    HEAP32[failures] = -1;
     return length;
 });
 
 namespace {
 
-std::optional<std::string> convert(bool to_cp932, std::string_view text)
+std::optional<std::string> convert(Conversion conversion, std::string_view text)
 {
     // At most 3 bytes out for each byte in, either way.
     std::string out(text.size() * 3, '\0');
-    const int size = tolmsg_cp932_convert(to_cp932, text.data(), static_cast<int>(text.size()), out.data(),
-                                          static_cast<int>(out.size()));
+    const int size = tolmsg_cp932(conversion, text.data(), static_cast<int>(text.size()), out.data(),
+                                  static_cast<int>(out.size()), nullptr);
     if (size < 0) return std::nullopt;
     out.resize(static_cast<std::size_t>(size));
     return out;
 }
 
-} // namespace
-
-std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(true, utf8); }
-std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(false, cp932); }
-
-#else
-
-#include <iconv.h>
-
-namespace {
-
-// Opening a converter costs more than converting one character, and a
-// listing converts hundreds: each direction keeps its converter, reset
-// before each use. (The tool runs a single thread.)
-std::optional<std::string> convert(iconv_t converter, std::string_view text)
+// Lines converted in one call: at most `per_unit` units out for each unit in.
+template <typename Out, typename In>
+std::basic_string<Out> convert_lines(Conversion conversion, std::basic_string_view<In> lines, std::size_t per_unit,
+                                     std::vector<std::size_t>& failed)
 {
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    // At most 4 bytes out for each byte in, either way.
-    std::string out(text.size() * 4, '\0');
-    char* in_next = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* out_next = out.data();
-    std::size_t out_left = out.size();
-    // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
-    // convert instead of substituting anything.
-    const std::size_t failed = static_cast<std::size_t>(-1);
-    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) == failed || in_left != 0 ||
-        iconv(converter, nullptr, nullptr, &out_next, &out_left) == failed) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-} // namespace
-
-std::optional<std::string> cp932_from_utf8(std::string_view utf8)
-{
-    static const iconv_t converter = iconv_open("CP932", "UTF-8");
-    return convert(converter, utf8);
-}
-
-std::optional<std::string> utf8_from_cp932(std::string_view cp932)
-{
-    static const iconv_t converter = iconv_open("UTF-8", "CP932");
-    return convert(converter, cp932);
-}
-
-#endif
-
-namespace {
-
-using Converter = std::optional<std::string> (*)(std::string_view);
-
-// Converts texts[first, last) into converted[first, last) joined by line
-// feeds: a line feed is the same byte in both encodings and never part of a
-// longer character, so a joined text converts exactly where each of its parts
-// would convert alone, and splits back at its line feeds. Where the whole
-// fails, each half is tried on its own, down to single texts.
-void convert_joined(std::span<const std::string> texts, std::size_t first, std::size_t last, Converter convert,
-                    std::vector<std::optional<std::string>>& converted)
-{
-    if (first == last) return;
-    if (last - first == 1) {
-        converted[first] = convert(texts[first]);
-        return;
-    }
-    std::string joined;
-    for (std::size_t k = first; k < last; ++k) {
-        if (k > first) joined += '\n';
-        joined += texts[k];
-    }
-    if (const std::optional<std::string> whole = convert(joined)) {
-        std::size_t from = 0;
-        for (std::size_t k = first; k < last; ++k) {
-            const std::size_t to = k + 1 < last ? whole->find('\n', from) : whole->size();
-            converted[k] = whole->substr(from, to - from);
-            from = to + 1;
-        }
-        return;
-    }
-    const std::size_t middle = first + (last - first) / 2;
-    convert_joined(texts, first, middle, convert, converted);
-    convert_joined(texts, middle, last, convert, converted);
-}
-
-std::vector<std::optional<std::string>> convert_each(std::span<const std::string> texts, Converter convert)
-{
-    std::vector<std::optional<std::string>> converted(texts.size());
-    // Texts with a line feed of their own convert alone; the others in runs.
-    std::size_t run = 0;
-    for (std::size_t k = 0; k <= texts.size(); ++k) {
-        if (k < texts.size() && texts[k].find('\n') == std::string::npos) continue;
-        convert_joined(texts, run, k, convert, converted);
-        if (k < texts.size()) converted[k] = convert(texts[k]);
-        run = k + 1;
-    }
+    std::basic_string<Out> converted(per_unit * lines.size(), Out('\0'));
+    std::vector<int> failures(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), In('\n'))) + 1);
+    const int size = tolmsg_cp932(conversion, lines.data(), static_cast<int>(lines.size()), converted.data(),
+                                  static_cast<int>(converted.size()), failures.data());
+    converted.resize(static_cast<std::size_t>(size));
+    for (std::size_t k = 0; failures[k] >= 0; ++k) failed.push_back(static_cast<std::size_t>(failures[k]));
     return converted;
 }
 
 } // namespace
 
-std::vector<std::optional<std::string>> cp932_from_utf8_each(std::span<const std::string> utf8)
+std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(UTF8_TO_CP932, utf8); }
+std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(CP932_TO_UTF8, cp932); }
+
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed)
 {
-    return convert_each(utf8, cp932_from_utf8);
+    return convert_lines<char32_t>(CP932_LINES_TO_UNICODE, lines, 1, failed);
 }
 
-std::vector<std::optional<std::string>> utf8_from_cp932_each(std::span<const std::string> cp932)
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed)
 {
-    return convert_each(cp932, utf8_from_cp932);
+    return convert_lines<char>(UNICODE_LINES_TO_CP932, lines, 2, failed);
 }
+
+#else
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// Converts the longest start of `text` that converts into `out`, which has
+// `room` bytes, and returns how many bytes of `text` that start holds: all of
+// them, or up to the first character that does not convert. `out` moves past
+// what was written.
+//
+// Opening a converter costs more than converting one character, and a
+// listing converts hundreds: each direction keeps its converter, reset
+// before each use. (The tool runs a single thread.)
+std::size_t convert_prefix(iconv_t converter, std::string_view text, char*& out, std::size_t room)
+{
+    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in_next = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    std::size_t out_left = room;
+    // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
+    // convert instead of substituting anything, and points at it.
+    const std::size_t failed = static_cast<std::size_t>(-1);
+    if (iconv(converter, &in_next, &in_left, &out, &out_left) != failed) {
+        iconv(converter, nullptr, nullptr, &out, &out_left);
+    }
+    return text.size() - in_left;
+}
+
+std::optional<std::string> convert(iconv_t converter, std::string_view text)
+{
+    // At most four bytes out for each byte in, either way.
+    std::string out(4 * text.size(), '\0');
+    char* end = out.data();
+    if (convert_prefix(converter, text, end, out.size()) != text.size()) return std::nullopt;
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+// Converts lines some dozens at a time, the characters of `lines` and of
+// the result one unit each on the Unicode side (UCS-4 in this machine's byte
+// order) and one or two bytes on the CP932 side. Where a line does not
+// convert, the converter stops in it: that line is left empty, and the rest
+// goes on after it, so that a line that stops the converter costs no more
+// than converting some dozens of lines again.
+template <typename Out, typename In>
+std::basic_string<Out> convert_lines(iconv_t converter, std::basic_string_view<In> lines,
+                                     std::vector<std::size_t>& failed)
+{
+    constexpr std::size_t LINES_AT_ONCE = 64;
+    // Where each line starts, and where the last one ends.
+    std::vector<std::size_t> starts{0};
+    starts.reserve(lines.size() + 1);
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at] == In('\n')) starts.push_back(at + 1);
+    }
+    const std::size_t count = starts.size() - 1;
+    // A CP932 character is one or two bytes, and one unit of UCS-4.
+    std::basic_string<Out> converted(sizeof(Out) == 1 ? 2 * lines.size() : lines.size(), Out('\0'));
+    char* const begin = reinterpret_cast<char*>(converted.data());
+    const std::size_t room = converted.size() * sizeof(Out);
+    char* put = begin;
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t last = std::min(first + LINES_AT_ONCE, count);
+        const std::string_view run(reinterpret_cast<const char*>(lines.data() + starts[first]),
+                                   (starts[last] - starts[first]) * sizeof(In));
+        const std::size_t written = static_cast<std::size_t>(put - begin);
+        const std::size_t stopped = starts[first] + convert_prefix(converter, run, put, room - written) / sizeof(In);
+        // Lines up to the one it stopped in are converted, line feeds and all.
+        std::size_t line = first;
+        while (line < last && starts[line + 1] <= stopped) ++line;
+        if (line < last) {
+            // Left empty: what the converter wrote of it goes.
+            Out* end = reinterpret_cast<Out*>(put);
+            while (end > converted.data() && end[-1] != Out('\n')) --end;
+            *end++ = Out('\n');
+            put = reinterpret_cast<char*>(end);
+            failed.push_back(line++);
+        }
+        first = line;
+    }
+    converted.resize(static_cast<std::size_t>(put - begin) / sizeof(Out));
+    return converted;
+}
+
+iconv_t to_cp932()
+{
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return converter;
+}
+
+iconv_t from_cp932()
+{
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return converter;
+}
+
+// UCS-4 takes one step through the converter where UTF-8 takes two: half the
+// work a character. It is read and written in this machine's byte order.
+constexpr const char* UCS4 = std::endian::native == std::endian::little ? "UCS-4LE" : "UCS-4BE";
+
+iconv_t unicode_to_cp932()
+{
+    static const iconv_t converter = iconv_open("CP932", UCS4);
+    return converter;
+}
+
+iconv_t cp932_to_unicode()
+{
+    static const iconv_t converter = iconv_open(UCS4, "CP932");
+    return converter;
+}
+
+} // namespace
+
+std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(to_cp932(), utf8); }
+std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(from_cp932(), cp932); }
+
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed)
+{
+    return convert_lines<char32_t>(cp932_to_unicode(), lines, failed);
+}
+
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed)
+{
+    return convert_lines<char>(unicode_to_cp932(), lines, failed);
+}
+
+#endif

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "char_table.h"
 #include "record_walk.h"
+#include "text_buffer.h"
 
 // How the script shows a message's codes, as UTF-8 text:
 //
@@ -35,21 +37,22 @@ constexpr CodeForm form_with(unsigned char mark)
 }
 
 // The texts made ready for one output format, each escaped as that format
-// needs, and copied sixteen bytes at a time.
-struct CodePiece {
-    char bytes[14];
-    unsigned char size;
-    unsigned char special; // the format flags it (a CSV field with it needs quotes)
+// needs, and copied eight bytes at a time. Each piece is for a code and the
+// byte after it, code + 256 * the form that byte would give a text code; it
+// says how many bytes it stands for: two for a text code and the mark it
+// takes, one otherwise.
+struct CodePieces {
+    std::array<std::uint64_t, 3 * 256> bytes{}; // as they lie in memory
+    std::array<unsigned char, 3 * 256> size{};
+    std::array<unsigned char, 3 * 256> advance{};
 };
-using CodePieces = std::array<CodePiece, 3 * 256>;
 
-// `escape` gives a text as the format writes it, at most 14 bytes, and says
-// whether it is special.
-CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text, bool& special));
+// `escape` gives a text as the format writes it, in at most 8 bytes; a text
+// with no quote, backslash or control character is taken as it is.
+CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text));
 
-// Appends the text of the message's codes, each as its piece; returns whether
-// any of them was special.
-bool append_message_text(std::string& out, const Message& message, const CodePieces& pieces);
+// Appends the text of the message's codes, each as its piece.
+void append_message_text(TextBuffer& out, const Message& message, const CodePieces& pieces);
 
-// The message's text, unescaped.
+// The message's text, unescaped, read one code at a time.
 std::string message_text(const Message& message, const CodeTexts& texts);

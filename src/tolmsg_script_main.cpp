@@ -118,9 +118,9 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
     const RegionBytes region = read_region_bytes(rom, order, start, end);
     const int read_error = errno;
     const WalkedRegion walked = walk_region(region.bytes, start, end);
-    const std::string script = write_script(options.format, {options.image, start, end, walked, *table});
+    const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table});
     use_binary_mode(out);
-    std::fwrite(script.data(), 1, script.size(), out);
+    std::fwrite(script.view().data(), 1, script.size(), out);
 
     if (region.read_failed) {
         report(err, shown_name, "cannot read: " + error_text(read_error));

@@ -16,6 +16,7 @@ std::optional<char32_t> next_utf8_character(std::string_view text, std::size_t& 
 std::optional<std::u32string> utf8_characters(std::string_view text);
 
 std::string utf8_of(char32_t point);
+void append_utf8(std::string& text, char32_t point);
 
 // The text with every byte that is not part of a well-formed character
 // replaced by U+FFFD: for names given on a command line, which need not be
