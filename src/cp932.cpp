@@ -285,6 +285,7 @@ std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std:
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 namespace {
 
@@ -334,16 +335,18 @@ std::basic_string<Out> convert_lines(iconv_t converter, std::basic_string_view<I
 {
     constexpr std::size_t LINES_AT_ONCE = 64;
     // Where each line starts, and where the last one ends.
-    std::vector<std::size_t> starts{0};
-    starts.reserve(lines.size() + 1);
+    const std::unique_ptr<std::size_t[]> starts(new std::size_t[lines.size() + 1]);
+    std::size_t count = 0;
+    starts[0] = 0;
     for (std::size_t at = 0; at < lines.size(); ++at) {
-        if (lines[at] == In('\n')) starts.push_back(at + 1);
+        if (lines[at] == In('\n')) starts[++count] = at + 1;
     }
-    const std::size_t count = starts.size() - 1;
-    // A CP932 character is one or two bytes, and one unit of UCS-4.
-    std::basic_string<Out> converted(sizeof(Out) == 1 ? 2 * lines.size() : lines.size(), Out('\0'));
-    char* const begin = reinterpret_cast<char*>(converted.data());
-    const std::size_t room = converted.size() * sizeof(Out);
+    // A CP932 character is one or two bytes, and one unit of UCS-4. The
+    // room is not filled first: it is thousands of bytes.
+    const std::size_t units = sizeof(Out) == 1 ? 2 * lines.size() : lines.size();
+    const std::unique_ptr<Out[]> converted(new Out[units]);
+    char* const begin = reinterpret_cast<char*>(converted.get());
+    const std::size_t room = units * sizeof(Out);
     char* put = begin;
     for (std::size_t first = 0; first < count;) {
         const std::size_t last = std::min(first + LINES_AT_ONCE, count);
@@ -357,15 +360,14 @@ std::basic_string<Out> convert_lines(iconv_t converter, std::basic_string_view<I
         if (line < last) {
             // Left empty: what the converter wrote of it goes.
             Out* end = reinterpret_cast<Out*>(put);
-            while (end > converted.data() && end[-1] != Out('\n')) --end;
+            while (end > converted.get() && end[-1] != Out('\n')) --end;
             *end++ = Out('\n');
             put = reinterpret_cast<char*>(end);
             failed.push_back(line++);
         }
         first = line;
     }
-    converted.resize(static_cast<std::size_t>(put - begin) / sizeof(Out));
-    return converted;
+    return {converted.get(), static_cast<std::size_t>(put - begin) / sizeof(Out)};
 }
 
 iconv_t to_cp932()

@@ -1,6 +1,7 @@
 #include "script_formats.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,20 @@
 
 namespace {
 
-void append_number(TextBuffer& out, std::uint64_t value)
+// The parts of a line whose size is bounded are written at a pointer into
+// room asked for once: each function writes at `put` and returns the end.
+
+template <std::size_t N>
+char* put_literal(char* put, const char (&literal)[N])
+{
+    std::memcpy(put, literal, N - 1);
+    return put + N - 1;
+}
+
+char* put_boolean(char* put, bool value) { return value ? put_literal(put, "true") : put_literal(put, "false"); }
+
+// At most 20 bytes.
+char* put_number(char* put, std::uint64_t value)
 {
     // Two digits at a time.
     static constexpr auto PAIRS = [] {
@@ -24,39 +38,47 @@ void append_number(TextBuffer& out, std::uint64_t value)
         }
         return pairs;
     }();
-    int count = 1;
-    for (std::uint64_t bound = 10; value >= bound && count < 19; bound *= 10) ++count;
-    char* put = out.room(20) + count;
-    out.keep(put);
-    while (value >= 100) {
-        put -= 2;
-        std::memcpy(put, &PAIRS[2 * (value % 100)], 2);
-        value /= 100;
+    if (value >= 100000000) { // not an offset or a length: a digit at a time
+        char digits[20];
+        char* first = digits + sizeof digits;
+        for (; value != 0; value /= 10) *--first = static_cast<char>('0' + value % 10);
+        const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+        std::memcpy(put, first, count);
+        return put + count;
     }
-    if (value >= 10) {
-        std::memcpy(put - 2, &PAIRS[2 * value], 2);
-    } else {
-        put[-1] = static_cast<char>('0' + value);
-    }
+    // Eight digits, leading zeros and all, from two halves of four; then the
+    // ones that count. (Multiplying and shifting divides these exactly.)
+    const auto number = static_cast<std::uint32_t>(value);
+    const auto high = static_cast<std::uint32_t>(std::uint64_t{number} * 109951163 >> 40); // number / 10000
+    const std::uint32_t low = number - high * 10000;
+    const std::uint32_t high_hundreds = high * 5243 >> 19, low_hundreds = low * 5243 >> 19; // / 100
+    // At 8-15, with room for copying eight bytes from any of them.
+    char digits[24] = {};
+    std::memcpy(digits + 8, &PAIRS[2 * high_hundreds], 2);
+    std::memcpy(digits + 10, &PAIRS[2 * (high - high_hundreds * 100)], 2);
+    std::memcpy(digits + 12, &PAIRS[2 * low_hundreds], 2);
+    std::memcpy(digits + 14, &PAIRS[2 * (low - low_hundreds * 100)], 2);
+    const int count = number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : number < 10000 ? 4
+                    : number < 100000 ? 5 : number < 1000000 ? 6 : number < 10000000 ? 7 : 8;
+    std::memcpy(put, digits + 16 - count, 8);
+    return put + count;
 }
 
-// 0xFB5C54: six upper-case hex digits or more.
-void append_offset(TextBuffer& out, std::uint32_t offset)
+// 0xFB5C54: six upper-case hex digits or more; at most 10 bytes.
+char* put_offset(char* put, std::uint32_t offset)
 {
     static constexpr char DIGITS[] = "0123456789ABCDEF";
     int count = 6;
     while (count < 8 && offset >> 4 * count != 0) ++count;
-    char* put = out.room(2 + 8);
     *put++ = '0';
     *put++ = 'x';
     for (int k = count - 1; k >= 0; --k) *put++ = DIGITS[offset >> 4 * k & 0xF];
-    out.keep(put);
+    return put;
 }
 
-// Lower-case hex, two digits a byte.
-void append_hex(TextBuffer& out, std::span<const unsigned char> bytes)
+// Lower-case hex, two digits a byte; may write 32 bytes past the end.
+char* put_hex(char* put, std::span<const unsigned char> bytes)
 {
-    char* put = out.room(2 * bytes.size() + 32);
     const unsigned char* at = bytes.data();
     const unsigned char* const end = at + bytes.size();
 #ifdef __SSE2__
@@ -87,8 +109,11 @@ void append_hex(TextBuffer& out, std::span<const unsigned char> bytes)
         return pairs;
     }();
     for (; at < end; ++at, put += 2) std::memcpy(put, &PAIRS[2 * *at], 2);
-    out.keep(put);
+    return put;
 }
+
+// Room for a heading or a row's fields: literals, three numbers, an offset.
+constexpr std::size_t HEADING_ROOM = 192;
 
 // Escapes for each format. Text from the table has no control characters
 // (those are tags) but the line feed.
@@ -137,14 +162,6 @@ std::string json_string(const std::string& text)
     return '"' + c_escaped(valid_utf8(text)) + '"';
 }
 
-void append_boolean(TextBuffer& out, bool value)
-{
-    if (value) {
-        out.append("true");
-    } else {
-        out.append("false");
-    }
-}
 
 // Room enough for most scripts from the start, so that the text is seldom
 // moved: each region byte gives a few bytes of text (and two of hex).
@@ -159,14 +176,16 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
     for (const Message& message : source.walked.messages) {
-        out.append('#');
-        append_number(out, message.number);
-        out.append(" @");
-        append_offset(out, message.offset);
-        out.append(" L=");
-        append_number(out, message.length);
-        if (!message.complete) out.append(" cut");
-        out.append('\n');
+        char* put = out.room(HEADING_ROOM);
+        put = put_literal(put, "#");
+        put = put_number(put, message.number);
+        put = put_literal(put, " @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, " L=");
+        put = put_number(put, message.length);
+        if (!message.complete) put = put_literal(put, " cut");
+        put = put_literal(put, "\n");
+        out.keep(put);
         append_message_text(out, message, pieces);
         out.append("\n\n");
     }
@@ -178,14 +197,16 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
     TextBuffer out = buffer_for(source);
     out.append("\xEF\xBB\xBF" "number,offset,length,complete,text\r\n");
     for (const Message& message : source.walked.messages) {
-        append_number(out, message.number);
-        out.append(',');
-        append_offset(out, message.offset);
-        out.append(',');
-        append_number(out, message.length);
-        out.append(',');
-        append_boolean(out, message.complete);
-        out.append(',');
+        char* put = out.room(HEADING_ROOM);
+        put = put_number(put, message.number);
+        put = put_literal(put, ",");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, ",");
+        put = put_number(put, message.length);
+        put = put_literal(put, ",");
+        put = put_boolean(put, message.complete);
+        put = put_literal(put, ",");
+        out.keep(put);
         // Quoted only where it has to be: the quote is put in front afterwards.
         const std::size_t text_at = out.size();
         append_message_text(out, message, pieces);
@@ -201,30 +222,37 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
 TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
-    out.append("{\"image\": " + json_string(source.image_name) + ", \"region\": {\"start\": ");
-    append_number(out, source.start);
-    out.append(", \"end\": ");
-    append_number(out, source.end);
-    out.append("}, \"complete\": ");
-    append_boolean(out, source.walked.complete);
-    out.append(", \"messages\": [\n");
+    out.append("{\"image\": " + json_string(source.image_name));
+    char* put = out.room(HEADING_ROOM);
+    put = put_literal(put, ", \"region\": {\"start\": ");
+    put = put_number(put, source.start);
+    put = put_literal(put, ", \"end\": ");
+    put = put_number(put, source.end);
+    put = put_literal(put, "}, \"complete\": ");
+    put = put_boolean(put, source.walked.complete);
+    put = put_literal(put, ", \"messages\": [\n");
+    out.keep(put);
     bool first = true;
     for (const Message& message : source.walked.messages) {
-        if (!first) out.append(",\n");
-        out.append("{\"number\": ");
+        put = out.room(HEADING_ROOM);
+        if (!first) put = put_literal(put, ",\n");
         first = false;
-        append_number(out, message.number);
-        out.append(", \"offset\": ");
-        append_number(out, message.offset);
-        out.append(", \"length\": ");
-        append_number(out, message.length);
-        out.append(", \"complete\": ");
-        append_boolean(out, message.complete);
-        out.append(", \"text\": \"");
+        put = put_literal(put, "{\"number\": ");
+        put = put_number(put, message.number);
+        put = put_literal(put, ", \"offset\": ");
+        put = put_number(put, message.offset);
+        put = put_literal(put, ", \"length\": ");
+        put = put_number(put, message.length);
+        put = put_literal(put, ", \"complete\": ");
+        put = put_boolean(put, message.complete);
+        put = put_literal(put, ", \"text\": \"");
+        out.keep(put);
         append_message_text(out, message, pieces);
-        out.append("\", \"bytes\": \"");
-        append_hex(out, message.record);
-        out.append("\"}");
+        put = out.room(2 * message.record.size() + 64);
+        put = put_literal(put, "\", \"bytes\": \"");
+        put = put_hex(put, message.record);
+        put = put_literal(put, "\"}");
+        out.keep(put);
     }
     if (!first) out.append("\n");
     out.append("]}\n");
@@ -272,16 +300,18 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
                       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                       "\"Content-Transfer-Encoding: 8bit\\n\"\n");
     for (const Message& message : source.walked.messages) {
-        out.append("\n#. @");
-        append_offset(out, message.offset);
-        out.append(" L=");
-        append_number(out, message.length);
-        if (!message.complete) out.append(", cut: the image or the region ends inside this message");
-        out.append("\nmsgctxt \"");
-        append_number(out, message.number);
-        out.append(" @");
-        append_offset(out, message.offset);
-        out.append("\"\nmsgid ");
+        char* put = out.room(HEADING_ROOM);
+        put = put_literal(put, "\n#. @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, " L=");
+        put = put_number(put, message.length);
+        if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
+        put = put_literal(put, "\nmsgctxt \"");
+        put = put_number(put, message.number);
+        put = put_literal(put, " @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, "\"\nmsgid ");
+        out.keep(put);
         TextBuffer text;
         append_message_text(text, message, pieces);
         append_po_string(out, std::string(text.view()));

@@ -7,18 +7,33 @@
 
 namespace {
 
-std::string tag(unsigned code)
+CodeText text_of(std::string_view bytes)
+{
+    CodeText text{};
+    for (const char byte : bytes) text.bytes[text.size++] = byte;
+    return text;
+}
+
+void append_tag(CodeText& text, unsigned code)
 {
     const char* digits = "0123456789ABCDEF";
-    return {'{', digits[code >> 4], digits[code & 0xF], '}'};
+    const char tag[] = {'{', digits[code >> 4], digits[code & 0xF], '}'};
+    for (const char byte : tag) text.bytes[text.size++] = byte;
+}
+
+CodeText tag(unsigned code)
+{
+    CodeText text{};
+    append_tag(text, code);
+    return text;
 }
 
 // A character the table prints, with its braces doubled.
-std::string as_text(std::string_view character)
+CodeText as_text(std::string_view character)
 {
-    if (character == "{") return "{{";
-    if (character == "}") return "}}";
-    return std::string(character);
+    if (character == "{") return text_of("{{");
+    if (character == "}") return text_of("}}");
+    return text_of(character);
 }
 
 } // namespace
@@ -47,7 +62,8 @@ CodeTexts code_texts(const CharTable& table)
     for (unsigned code = 0; code < 256; ++code) {
         switch (kind_of(static_cast<unsigned char>(code))) {
         case CODE_LINE_BREAK:
-            texts[code] = code == 0x0A ? "\n" : tag(code) + "\n";
+            texts[code] = code == 0x0A ? text_of("\n") : tag(code);
+            if (code != 0x0A) texts[code].bytes[texts[code].size++] = '\n';
             continue;
         case CODE_CONTROL:
         case CODE_PLACEHOLDER:
@@ -59,12 +75,12 @@ CodeTexts code_texts(const CharTable& table)
         for (const CodeForm form : {FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED}) {
             const char* end = character;
             while (*end != '\n') ++end;
-            std::string& text = texts[code + 256 * form];
+            CodeText& text = texts[code + 256 * form];
             if (end != character) {
                 text = as_text({character, static_cast<std::size_t>(end - character)});
             } else {
                 text = tag(code);
-                if (form != FORM_PLAIN) text += tag(form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK);
+                if (form != FORM_PLAIN) append_tag(text, form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK);
             }
             character = end + 1;
         }
@@ -87,16 +103,20 @@ CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::
         const bool takes_mark = index >= 256 && kind_of(code) == CODE_TEXT;
         // Any other code leaves the byte after it alone, mark or not. Most
         // texts hold nothing that a format escapes.
-        const std::string& text = texts[takes_mark ? index : code];
+        const CodeText& text = texts[takes_mark ? index : code];
         bool plain = true;
-        for (const char c : text) plain &= !ESCAPED[static_cast<unsigned char>(c)];
-        const std::string escaped = plain ? std::string() : escape(text);
-        const std::string& piece = plain ? text : escaped;
-        if (piece.size() > sizeof pieces.bytes[index]) throw std::logic_error("a code's text is too long to copy whole");
-        char padded[sizeof pieces.bytes[index]] = {};
-        for (std::size_t k = 0; k < piece.size(); ++k) padded[k] = piece[k];
-        std::memcpy(&pieces.bytes[index], padded, sizeof padded);
-        pieces.size[index] = static_cast<unsigned char>(piece.size());
+        for (const char c : text.view()) plain &= !ESCAPED[static_cast<unsigned char>(c)];
+        if (plain) {
+            std::memcpy(&pieces.bytes[index], text.bytes, sizeof text.bytes);
+            pieces.size[index] = text.size;
+        } else {
+            const std::string escaped = escape(std::string(text.view()));
+            if (escaped.size() > sizeof pieces.bytes[index]) throw std::logic_error("a code's text is too long to copy whole");
+            char padded[sizeof pieces.bytes[index]] = {};
+            escaped.copy(padded, escaped.size());
+            std::memcpy(&pieces.bytes[index], padded, sizeof padded);
+            pieces.size[index] = static_cast<unsigned char>(escaped.size());
+        }
         pieces.advance[index] = takes_mark ? 2 : 1;
     }
     return pieces;
@@ -144,7 +164,7 @@ std::string message_text(const Message& message, const CodeTexts& texts)
     std::string text;
     for (std::size_t at = 0; at < message.codes.size();) {
         const MessageCode code = next_code(message, at);
-        text += texts[code.code + 256 * form_with(code.mark)];
+        text += texts[code.code + 256 * form_with(code.mark)].view();
     }
     return text;
 }

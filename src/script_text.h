@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "char_table.h"
 #include "record_walk.h"
@@ -25,7 +26,14 @@
 // Each code's text in each form: code + 256 * form. Codes other than text
 // codes have only their plain form.
 enum CodeForm : unsigned { FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED };
-using CodeTexts = std::array<std::string, 3 * 256>;
+
+// A code's text: at most eight bytes (a tag and a mark's tag), the rest zero.
+struct CodeText {
+    char bytes[8];
+    unsigned char size;
+    std::string_view view() const { return {bytes, size}; }
+};
+using CodeTexts = std::array<CodeText, 3 * 256>;
 
 // Each entry and raised form is converted once, not once a character.
 CodeTexts code_texts(const CharTable& table);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "code_kinds.h"
@@ -212,52 +213,53 @@ std::string characters_of_entries(std::string_view entry_lines)
 {
     // One character that survives editing, and that CP932 writes back as the
     // same bytes (not the case for NEC and IBM duplicates, which read as the
-    // same characters as other codes). The lines are walked with pointers:
-    // there are hundreds, of a few bytes each.
+    // same characters as other codes). There are hundreds of lines of a few
+    // bytes each: they are walked with pointers, in buffers that are not
+    // filled first.
     std::vector<std::size_t> failed;
     const std::u32string read = unicode_from_cp932_lines(entry_lines, failed);
     failed.push_back(SIZE_MAX);
-    std::u32string candidates;
-    candidates.reserve(read.size());
+    const std::unique_ptr<char32_t[]> candidates(new char32_t[read.size()]);
+    char32_t* candidate_end = candidates.get();
     const std::size_t* next_failed = failed.data();
     std::size_t line = 0;
     for (const char32_t *point = read.data(), *end = point + read.size(); point < end; ++line) {
         const char32_t* line_end = point;
         while (*line_end != U'\n') ++line_end;
         const bool converted = *next_failed != line;
-        if (!converted) ++next_failed;
-        if (converted && line_end - point == 1 && survives_editing(*point)) candidates += *point;
-        candidates += U'\n';
+        next_failed += converted ? 0 : 1;
+        if (converted && line_end - point == 1 && survives_editing(*point)) *candidate_end++ = *point;
+        *candidate_end++ = U'\n';
         point = line_end + 1;
     }
 
     failed.clear();
-    const std::string written = cp932_from_unicode_lines(candidates, failed);
+    const std::string written =
+        cp932_from_unicode_lines({candidates.get(), static_cast<std::size_t>(candidate_end - candidates.get())}, failed);
     failed.push_back(SIZE_MAX);
-    std::string characters;
-    characters.reserve(2 * candidates.size());
+    // At most four bytes of UTF-8 for each character, and the line feeds.
+    const std::unique_ptr<char[]> characters(new char[4 * static_cast<std::size_t>(candidate_end - candidates.get())]);
+    char* put = characters.get();
     next_failed = failed.data();
     line = 0;
     const char* bytes = written.data();
     const char* entry = entry_lines.data();
-    for (const char32_t *candidate = candidates.data(), *end = candidate + candidates.size(); candidate < end;
-         ++line) {
+    for (const char32_t* candidate = candidates.get(); candidate < candidate_end; ++line) {
         const char *bytes_end = bytes, *entry_end = entry;
         while (*bytes_end != '\n') ++bytes_end;
         while (*entry_end != '\n') ++entry_end;
         const bool converted = *next_failed != line;
-        if (!converted) ++next_failed;
+        next_failed += converted ? 0 : 1;
         const bool has_character = *candidate != U'\n';
-        if (converted && has_character && std::string_view(bytes, static_cast<std::size_t>(bytes_end - bytes)) ==
-                                                  std::string_view(entry, static_cast<std::size_t>(entry_end - entry))) {
-            append_utf8(characters, *candidate);
-        }
-        characters += '\n';
+        bool same = converted && has_character && bytes_end - bytes == entry_end - entry;
+        for (const char *a = bytes, *b = entry; same && a < bytes_end; ++a, ++b) same = *a == *b;
+        if (same) put = put_utf8(put, *candidate);
+        *put++ = '\n';
         candidate += has_character ? 2 : 1;
         bytes = bytes_end + 1;
         entry = entry_end + 1;
     }
-    return characters;
+    return {characters.get(), static_cast<std::size_t>(put - characters.get())};
 }
 
 std::string list_table(std::string_view table_file)

@@ -44,20 +44,8 @@ std::optional<std::u32string> utf8_characters(std::string_view text)
 
 void append_utf8(std::string& text, char32_t point)
 {
-    if (point < 0x80) {
-        text += static_cast<char>(point);
-    } else if (point < 0x800) {
-        const char bytes[] = {static_cast<char>(0xC0 | point >> 6), static_cast<char>(0x80 | (point & 0x3F))};
-        text.append(bytes, 2);
-    } else if (point < 0x10000) {
-        const char bytes[] = {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | (point >> 6 & 0x3F)),
-                              static_cast<char>(0x80 | (point & 0x3F))};
-        text.append(bytes, 3);
-    } else {
-        const char bytes[] = {static_cast<char>(0xF0 | point >> 18), static_cast<char>(0x80 | (point >> 12 & 0x3F)),
-                              static_cast<char>(0x80 | (point >> 6 & 0x3F)), static_cast<char>(0x80 | (point & 0x3F))};
-        text.append(bytes, 4);
-    }
+    char bytes[4];
+    text.append(bytes, static_cast<std::size_t>(put_utf8(bytes, point) - bytes));
 }
 
 std::string utf8_of(char32_t point)
