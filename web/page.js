@@ -58,6 +58,7 @@ const WORDS = {
     plainFailed: (status) => `Plain view (tolmsg): exit status ${status}, after this message:`,
     readByScript: "tolmsg takes only big-endian images and refused this one; tolmsg-script has read it, and the script view shows its messages.",
     stopped: (program, why) => `${program} stopped: ${why}`,
+    moreLines: (count) => `… and ${count} more lines`,
     pageFailure: (why) => `Something went wrong in the page: ${why}`,
     missingPrograms: "tolmsg-program.js, tolmsg-script-program.js or tolmsg-table-program.js is missing beside this page: build the page with web/build.sh.",
     matchCount: (shown, total) => `${shown} of ${total} messages`,
@@ -110,6 +111,7 @@ const WORDS = {
     plainFailed: (status) => `プレーン表示（tolmsg）：終了ステータス ${status}、メッセージ：`,
     readByScript: "tolmsg はビッグエンディアンのイメージしか扱わず、このイメージを拒否しました。tolmsg-script は読めたので、スクリプト表示にメッセージがあります。",
     stopped: (program, why) => `${program} が止まりました：${why}`,
+    moreLines: (count) => `…ほか ${count} 行`,
     pageFailure: (why) => `ページで問題が起きました：${why}`,
     missingPrograms: "tolmsg-program.js、tolmsg-script-program.js または tolmsg-table-program.js がこのページの横にありません。web/build.sh でページを作ってください。",
     matchCount: (shown, total) => `${total} 件中 ${shown} 件`,
@@ -322,10 +324,11 @@ function utf8Text(bytes) {
   return new TextDecoder("utf-8").decode(bytes);
 }
 
-// A program's standard error, as the lines of the status it goes into.
+// A program's standard error, as the lines of the status it goes into (the
+// last, past `limit`, saying how many more there are).
 function messageLines(bytes, limit = SHOWN_NOTES) {
   const lines = utf8Text(bytes).replace(/\n$/, "").split("\n").filter((line) => line !== "");
-  if (lines.length > limit) lines.splice(limit - 1, lines.length, `… (${lines.length - limit + 1} more)`);
+  if (lines.length > limit) lines.splice(limit - 1, lines.length, ["moreLines", lines.length - limit + 1]);
   return lines;
 }
 
