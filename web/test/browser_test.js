@@ -87,6 +87,7 @@ function makeFixtures() {
   fs.writeFileSync(dir("sample", "brace.txt"), sampleListing().replace(/^0F=、$/m, "0F={"));
   fs.writeFileSync(dir("sample", "short.tbl"), Buffer.alloc(300, 0x82));
   fs.writeFileSync(dir("sample", "bad-listing.txt"), "# two bad lines\n2A=か\n2B=きく\n2a=こ\n");
+  fs.writeFileSync(dir("sample", "many-errors.txt"), Array.from({ length: 20 }, (_, k) => `G${k}=か`).join("\n"));
   fs.writeFileSync(dir("sample", "sjis-listing.txt"), Buffer.concat([
     Buffer.from("# saved as Shift-JIS\n2A="), Buffer.from([0x82, 0xA9]), Buffer.from("\n")]));
   fs.mkdirSync(dir("sample", "folder.z64"));
@@ -403,13 +404,16 @@ test("missing and unusable files are explained in the status, with tolmsg-table'
   assert.match(await page.$eval("#status", (status) => status.textContent), /Choose the image and the char table/);
   assert.match((await choose(page, dir("sample", "sample.z64"), null)).status, /^Now choose the char table/);
 
-  for (const table of ["short.tbl", "bad-listing.txt", "sjis-listing.txt"]) {
+  for (const table of ["short.tbl", "bad-listing.txt", "sjis-listing.txt", "many-errors.txt"]) {
     const bytes = fs.readFileSync(dir("sample", table));
     const native = runNativeProgram("tolmsg-table", ["build", table, "out.tbl"], { files: { [table]: bytes } });
     assert.equal(native.status, 1, table);
+    // At most twelve lines of tolmsg-table's messages, the last saying how many more.
+    let notes = native.stderr.toString("utf8").trimEnd().split("\n");
+    if (notes.length > 12) notes = [...notes.slice(0, 11), `… and ${notes.length - 11} more lines`];
     const shown = await choose(page, null, dir("sample", table));
     assert.equal(shown.status, [`${table} is ${bytes.length} bytes, not the 512 of a char table, and not a listing that tolmsg-table can build either:`,
-                                ...native.stderr.toString("utf8").trimEnd().split("\n")].join("\n"), table);
+                                ...notes].join("\n"), table);
     assert.equal(shown.text, "", table);
     assert.deepEqual(shown.messages, [], table);
   }
