@@ -612,8 +612,11 @@ async function tabTo(page, selector) {
   for (let presses = 0; presses < 40; presses++) {
     await page.keyboard.press("Tab");
     if (await page.evaluate((wanted) => document.activeElement && document.activeElement.matches(wanted), selector)) {
-      const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
-      assert.notEqual(outline, "none", `focus visible on ${selector}`);
+      const outline = await page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      assert.equal(outline, "solid 3px", `focus visible on ${selector}`);
       return;
     }
   }
@@ -622,6 +625,9 @@ async function tabTo(page, selector) {
 
 test("keyboard only: choose both files, switch the view, search, download, and find the table", async () => {
   const page = await openPage();
+  // What changes after a key is announced: the status, the search's count.
+  assert.deepEqual(await page.$$eval("#status, #match-count, #find-status", (nodes) => nodes.map((node) => node.getAttribute("role"))),
+                   ["status", "status", "status"]);
   const before = await startedCount(page);
   for (const [id, file] of [["rom", "sample.z64"], ["table", "tol.tbl"]]) {
     await tabTo(page, "#" + id);
