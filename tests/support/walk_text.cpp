@@ -94,3 +94,33 @@ std::optional<std::string> tolmsg_text_of_script_text(const std::string& text, c
     if (!flush_plain()) return std::nullopt;
     return printed;
 }
+
+std::vector<std::string> json_message_texts(std::string_view json)
+{
+    std::vector<std::string> texts;
+    const std::string_view key = "\"text\": \"";
+    for (std::size_t at = json.find(key); at != std::string_view::npos; at = json.find(key, at)) {
+        at += key.size();
+        std::string text;
+        while (json[at] != '"') {
+            if (json[at] != '\\') {
+                text += json[at++];
+                continue;
+            }
+            const char escaped = json[at + 1];
+            at += 2;
+            if (escaped == 'n') {
+                text += '\n';
+            } else if (escaped == 't') {
+                text += '\t';
+            } else if (escaped == 'u') {
+                text += static_cast<char>(std::stoi(std::string(json.substr(at, 4)), nullptr, 16));
+                at += 4;
+            } else {
+                text += escaped;
+            }
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}

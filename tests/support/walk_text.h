@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "char_table.h"
 #include "record_walk.h"
@@ -17,3 +19,7 @@ std::string tolmsg_text_of_walk(const WalkedRegion& walked, const CharTable& tab
 // code), doubled braces into one, and the rest converted back into CP932.
 // Nothing when the text cannot be read back.
 std::optional<std::string> tolmsg_text_of_script_text(const std::string& text, const CharTable& table);
+
+// The "text" of each message of tolmsg-script's JSON, unescaped: a reader
+// for the escapes it writes (\", \\, \n, \t, \u00XX), nothing more.
+std::vector<std::string> json_message_texts(std::string_view json);
