@@ -56,12 +56,12 @@ TEST_F(TolmsgScript, HelpAndVersion)
 {
     const RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
+    EXPECT_EQ(help.out.substr(0, console_text(USAGE).size()), console_text(USAGE));
     EXPECT_NE(help.out.find("{05}"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tolmsg-script " TOLMSG_VERSION "\n");
+    EXPECT_EQ(version.out, console_text("tolmsg-script " TOLMSG_VERSION "\n"));
 }
 
 TEST_F(TolmsgScript, WrongCommandLinesPrintTheUsageWithStatus2)
@@ -76,7 +76,7 @@ TEST_F(TolmsgScript, WrongCommandLinesPrintTheUsageWithStatus2)
         const RunResult result = run(args);
         EXPECT_EQ(result.status, 2) << error;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "tolmsg-script: " + error + "\n" + USAGE);
+        EXPECT_EQ(result.err, console_text("tolmsg-script: " + error + "\n" + USAGE));
     }
 }
 
@@ -141,7 +141,8 @@ struct Failure {
 
 class FailingRun : public TolmsgScript, public testing::WithParamInterface<Failure> {};
 
-// Nothing on standard output, one line a problem on standard error, status 1.
+// Nothing on standard output, one line a problem on standard error (a console
+// stream, CR LF on Windows), status 1.
 TEST_P(FailingRun, SaysWhatIsWrong)
 {
     write_rom_image(dir / "game.z64", REGION);
@@ -151,7 +152,7 @@ TEST_P(FailingRun, SaysWhatIsWrong)
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_EQ(result.err, console_text(GetParam().err));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,8 +183,8 @@ TEST_F(TolmsgScript, ImageEndingInsideTheRegion)
     const RunResult result = run({"game.z64"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "#1 @0xFB5C54 L=8\n{05}が\nぱ{12}\n\n#2 @0xFB5C5F L=4 cut\nA,\n\n");
-    EXPECT_EQ(result.err, "tolmsg-script: game.z64: the image ends at 0xFB5C62, inside the message region "
-                          "(0xFB5C54-0xFC4932)\n");
+    EXPECT_EQ(result.err, console_text("tolmsg-script: game.z64: the image ends at 0xFB5C62, inside the message "
+                                       "region (0xFB5C54-0xFC4932)\n"));
 
     write_rom_image(dir / "game.z64", "", MESSAGE_REGION_START - 10);
     const RunResult before = run({"--format", "json", "game.z64"});
@@ -191,7 +192,8 @@ TEST_F(TolmsgScript, ImageEndingInsideTheRegion)
     EXPECT_EQ(before.out, R"({"image": "game.z64", "region": {"start": 16473172, "end": 16533810}, "complete": false, "messages": [
 ]}
 )");
-    EXPECT_EQ(before.err, "tolmsg-script: game.z64: the image ends before the message region (0xFB5C54-0xFC4932)\n");
+    EXPECT_EQ(before.err,
+              console_text("tolmsg-script: game.z64: the image ends before the message region (0xFB5C54-0xFC4932)\n"));
 }
 
 #ifndef _WIN32
