@@ -54,14 +54,12 @@ WalkedRegion walk_region(std::span<const unsigned char> bytes, std::uint32_t sta
         const std::size_t body = pos + header;
         message.codes_offset = static_cast<std::uint32_t>(start + body);
         // Codes start up to the last byte and up to the region's end; a
-        // text code takes a mark after it, up to the last byte and the end of
-        // the image. So the codes end where they may no longer start, or a
+        // text code takes a mark after it, the last byte included, where the
+        // image has it. So the codes end where they may no longer start, or a
         // byte later where that byte is a mark the code before it takes.
         const std::size_t last_byte = body + message.length - 1;
         std::size_t next = std::max(body, std::min({last_byte, last + 1, have}));
-        if (next < std::min(last_byte + 1, have) && is_voicing_mark(bytes[next]) && mark_is_taken(bytes, body, next)) {
-            ++next;
-        }
+        if (next < have && is_voicing_mark(bytes[next]) && mark_is_taken(bytes, body, next)) ++next;
         message.codes = bytes.subspan(body, next - body);
         if (next == last_byte + 1) { // a mark took the last byte
             message.complete = true;
@@ -70,7 +68,6 @@ WalkedRegion walk_region(std::span<const unsigned char> bytes, std::uint32_t sta
             message.complete = true;
             ++next;
         }
-        if (header == 1 && bytes[pos] == 0x01) next = pos + 2; // cut inside the header
         message.record = bytes.subspan(pos, (next < have ? next : have) - pos);
         walked.messages.push_back(message);
         pos = next;

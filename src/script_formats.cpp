@@ -133,6 +133,9 @@ std::string csv_escaped(const std::string& text)
 bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 // A JSON string's contents, and a PO string's: the same escapes serve both.
+// A message's text holds no control character but the line feed (the others
+// are tags); a name given on the command line may, and JSON reads \u00XX
+// (the PO template writes the name in a comment).
 std::string c_escaped(const std::string& text)
 {
     static constexpr char DIGITS[] = "0123456789abcdef";
@@ -285,20 +288,19 @@ void append_po_string(TextBuffer& out, const std::string& escaped)
 TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
-    out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name)) +
-                      ", by tolmsg-script.\n"
-                      "msgid \"\"\n"
-                      "msgstr \"\"\n"
-                      "\"Project-Id-Version: Tolvane\\n\"\n"
-                      // As xgettext leaves them in a template, for msginit
-                      // and the translator's editor to fill in.
-                      "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
-                      "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
-                      "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
-                      "\"Language: \\n\"\n"
-                      "\"MIME-Version: 1.0\\n\"\n"
-                      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                      "\"Content-Transfer-Encoding: 8bit\\n\"\n");
+    out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name)) + ", by tolmsg-script.\n");
+    // The fields a template leaves for msginit and the translator's editor
+    // to fill in stand as xgettext leaves them.
+    out.append("msgid \"\"\n"
+               "msgstr \"\"\n"
+               "\"Project-Id-Version: Tolvane\\n\"\n"
+               "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+               "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+               "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
+               "\"Language: \\n\"\n"
+               "\"MIME-Version: 1.0\\n\"\n"
+               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+               "\"Content-Transfer-Encoding: 8bit\\n\"\n");
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "\n#. @");

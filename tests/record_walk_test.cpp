@@ -45,9 +45,10 @@ struct Walked {
 Walked walk(const std::string& region, const std::string& after_end = "", std::uint32_t end = 0)
 {
     if (end == 0) end = START + static_cast<std::uint32_t>(region.size()) - 1;
-    const std::string image = region + after_end;
+    // A byte in memory after the image's last, which the walk must not read.
+    const std::string image = region + after_end + "\x77";
     const auto* data = reinterpret_cast<const unsigned char*>(image.data());
-    const WalkedRegion walked = walk_region({data, image.size()}, START, end);
+    const WalkedRegion walked = walk_region({data, image.size() - 1}, START, end);
     Walked result{{}, walked.complete, {}};
     for (const Message& message : walked.messages) {
         result.messages.push_back(described(message));

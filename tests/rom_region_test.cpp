@@ -61,6 +61,19 @@ TEST(RomRegion, ImageEndingEarly)
         const std::string image = numbered_image(64).substr(0, c.size);
         EXPECT_EQ(read(image, c.order, 8, 48), numbered_image(64).substr(8, c.kept));
     }
+    // A start inside a word, the image ending before it or inside the region.
+    const struct {
+        RomByteOrder order;
+        std::size_t size;
+        std::size_t kept; // bytes from offset 9 on
+    } unaligned[] = {
+        {ROM_LITTLE_ENDIAN, 5, 0}, {ROM_BYTE_SWAPPED, 8, 0}, {ROM_BYTE_SWAPPED, 21, 11}, {ROM_LITTLE_ENDIAN, 22, 11},
+    };
+    for (const auto& c : unaligned) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + ", image of " + std::to_string(c.size) + ", start 9");
+        const std::string image = numbered_image(64).substr(0, c.size);
+        EXPECT_EQ(read(image, c.order, 9, 48), numbered_image(64).substr(9, c.kept));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
+#include "native_files.h"
 #include "rom_image.h"
 #include "rom_region.h"
 #include "run_tool.h"
@@ -120,6 +121,26 @@ TEST_F(TolmsgScript, ImageFromStandardInputAndTableAsAListing)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, TEXT);
     EXPECT_EQ(result.err, "");
+}
+
+// Names in any script reach the program as they are, and the JSON gives the
+// image's name as it was given.
+TEST_F(TolmsgScript, ImageAndTableNamedInAnyScript)
+{
+    const std::string image = "トルヴェイン 🎮.z64", table = "表.tbl";
+    try {
+        write_rom_image(dir.path() / path_from_utf8(image), REGION);
+        write_file(dir.path() / path_from_utf8(table), table_file_bytes(TABLE));
+    } catch (const std::exception& error) {
+        // Wine stores such a name on the host only under a UTF-8 locale.
+        GTEST_SKIP() << "this system cannot hold the file name: " << error.what();
+    }
+    const RunResult result = run({"--format=json", "--table", table, image});
+    EXPECT_EQ(result.status, 0) << result.err;
+    write_rom_image(dir / "game.z64", REGION);
+    std::string json = expected(SCRIPT_JSON);
+    json.replace(json.find("game.z64"), 8, image);
+    EXPECT_EQ(result.out, json);
 }
 
 #ifndef _WIN32
