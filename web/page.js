@@ -26,7 +26,7 @@ const WORDS = {
     imageLabel: "Image (.z64; byte-swapped and little-endian images for the script view)",
     tableLabel: "Char table (tol.tbl, or a table listing)",
     findSummary: "No table yet? Find it from words seen in the game",
-    findIntro: "Choose the image above, then type a few words that the game shows, separated by spaces. tolmsg-table find looks for the places where they are written and shows the table they imply.",
+    findIntro: "Choose the image above, then type a few words in kana that the game shows, separated by spaces. tolmsg-table find looks for the places where they are written and shows the table they imply.",
     wordsLabel: "Words seen in the game",
     findButton: "Find the table",
     downloadText: "Download text (UTF-8)",
@@ -79,7 +79,7 @@ const WORDS = {
     imageLabel: "イメージ（.z64。バイトスワップ・リトルエンディアンはスクリプト表示のみ）",
     tableLabel: "文字テーブル（tol.tbl、またはテーブルのリスト）",
     findSummary: "テーブルがまだない場合：ゲームで見た言葉から探す",
-    findIntro: "上でイメージを選び、ゲームに出てくる言葉をいくつか空白で区切って入力してください。tolmsg-table find がその書かれている場所を探し、そこから分かるテーブルを示します。",
+    findIntro: "上でイメージを選び、ゲームに出てくるかなの言葉をいくつか空白で区切って入力してください。tolmsg-table find がその書かれている場所を探し、そこから分かるテーブルを示します。",
     wordsLabel: "ゲームで見た言葉",
     findButton: "テーブルを探す",
     downloadText: "テキストを保存（UTF-8）",
@@ -700,11 +700,12 @@ function showView() {
 // ---------------------------------------------------------------------------
 // No table yet: tolmsg-table find on the image and the words the user saw.
 
-const FOUND_LISTING = "/out/found.tbl.txt";
 let findNumber = 0;
 let findGroup = null;
 let findState = null; // what the last search found, shown in #find-results
 
+// Two runs side by side on the same words: one prints where they were found
+// under each fit, the other (--listing) the most supported fit as a listing.
 async function runFind() {
   stopGroup(findGroup);
   findGroup = runGroup();
@@ -721,12 +722,12 @@ async function runFind() {
   findState = { number, running: romFile.name };
   renderFindResults();
   const image = imagePath(romFile, null);
-  const run = await runTool("tolmsg-table", {
-    args: ["find", "--listing", FOUND_LISTING, image, ...words],
-    files: [{ path: image, blob: romFile }], outputs: [FOUND_LISTING],
+  const find = (options) => runTool("tolmsg-table", {
+    args: ["find", ...options, "--", image, ...words], files: [{ path: image, blob: romFile }],
   }, group);
+  const [run, listed] = await Promise.all([find([]), find(["--listing"])]);
   if (number !== findNumber) return;
-  findState = { number, romName: romFile.name, run };
+  findState = { number, romName: romFile.name, run, listing: finished(listed) && listed.status === 0 ? listed.stdout : null };
   renderFindResults();
 }
 
@@ -759,7 +760,7 @@ function renderFindResults() {
     say(t("findSummaryLine", run.status));
     if (run.stdout.length) block(utf8Text(run.stdout));
     if (run.stderr.length) block(utf8Text(run.stderr));
-    const listing = run.outputs[FOUND_LISTING];
+    const listing = state.listing;
     if (listing && listing.length) {
       paragraph(t("findListing"));
       block(utf8Text(listing));

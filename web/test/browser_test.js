@@ -26,6 +26,11 @@ const MiB = 1024 * 1024;
 
 const dir = (...parts) => path.join(WORK, ...parts);
 
+// tolmsg-table find is built on a branch of its own: until the programs have
+// it, the tests of the page's way through it are skipped, and the keyboard
+// test sees the page show tolmsg-table's refusal of the command line.
+const HAS_FIND = spawnSync(path.join(NATIVE, "tolmsg-table"), ["--help"]).stdout.toString().includes("tolmsg-table find");
+
 // ---------------------------------------------------------------------------
 // Fixtures, made by the project's own programs, and what the native programs
 // write for them.
@@ -605,6 +610,80 @@ test("search: NFKC and case folded, with the count; #NUMBER and 0xOFFSET go to t
 });
 
 // ---------------------------------------------------------------------------
+// No table yet: the table found from words seen in the game.
+
+// Waits until the page has shown the result of the last search for the table.
+async function findFinished(page) {
+  await page.waitForFunction(() => {
+    const { started, finished } = document.getElementById("find-results").dataset;
+    return started && started === finished;
+  }, { timeout: 60000 });
+}
+
+test("no table yet: tolmsg-table find on the image and words seen in the game; its listing, taken as the table, gives the text",
+     { skip: !HAS_FIND && "tolmsg-table has no find yet" }, async () => {
+  const page = await openPage();
+  assert.match((await choose(page, dir("sample", "sample.z64"), null)).status, /^Now choose the char table/);
+  await page.click("#find summary");
+  const search = async (words) => {
+    await page.$eval("#words", (input) => { input.value = ""; });
+    await page.type("#words", words.join("  "));
+    await page.click("#find-run");
+    await findFinished(page);
+    return page.evaluate(() => ({
+      status: document.getElementById("find-status").textContent,
+      blocks: [...document.querySelectorAll("#find-results pre")].map((block) => block.textContent),
+      canUse: document.getElementById("use-found-table") !== null,
+    }));
+  };
+  const find = (words, options = []) =>
+    runNativeProgram("tolmsg-table", ["find", ...options, "--", "sample.z64", ...words], { folder: dir("sample") });
+
+  const words = ["ようこそ", "いらっしゃい", "おおきな"];
+  const report = find(words), listing = find(words, ["--listing"]);
+  assert.equal(report.status, 0);
+  assert.equal(listing.status, 0);
+  const found = await search(words);
+  assert.equal(found.status, "tolmsg-table find: exit status 0.");
+  assert.deepEqual(found.blocks, [report.stdout, report.stderr, listing.stdout].filter((bytes) => bytes.length)
+    .map((bytes) => bytes.toString("utf8")));
+  assert.ok(found.canUse);
+  await audit(page, "the table found");
+  const saved = await download(page, "download-listing");
+  assert.equal(saved.name, "sample.tbl.txt");
+  assert.ok(saved.bytes.equals(listing.stdout));
+
+  // The listing taken as the table: the same text as the native programs give with it.
+  fs.mkdirSync(dir("found"));
+  fs.writeFileSync(dir("found", "sample.tbl.txt"), listing.stdout);
+  execFileSync(path.join(NATIVE, "tolmsg-table"), ["build", "sample.tbl.txt", "tol.tbl"], { cwd: dir("found") });
+  fs.copyFileSync(dir("sample", "sample.z64"), dir("found", "sample.z64"));
+  const before = await startedCount(page);
+  await page.click("#use-found-table");
+  const shown = await settle(page, before);
+  assert.equal(await page.$eval("#table", (input) => input.files[0].name), "sample.tbl.txt");
+  assertScriptView(shown, nativeScript(dir("found"), "sample.z64", "json", "sample.tbl.txt"), "the found table");
+  assert.equal(shown.text, runNative(dir("found"), "sample.z64").text);
+  for (const word of words) assert.ok(shown.messages.some((message) => message.text.includes(word)), word);
+
+  // Words that are nowhere: find's own reason, and no table to take.
+  const none = find(["ぷぷぷ"]);
+  assert.equal(none.status, 1);
+  const missed = await search(["ぷぷぷ"]);
+  assert.equal(missed.status, "tolmsg-table find: exit status 1.");
+  assert.deepEqual(missed.blocks, [none.stdout, none.stderr].filter((bytes) => bytes.length).map((bytes) => bytes.toString("utf8")));
+  assert.equal(missed.canUse, false);
+
+  // Without an image, the page asks for one.
+  const empty = await openPage();
+  await empty.click("#find summary");
+  await empty.type("#words", "ようこそ");
+  await empty.click("#find-run");
+  await findFinished(empty);
+  assert.equal(await empty.$eval("#find-status", (status) => status.textContent), "Choose the image first.");
+});
+
+// ---------------------------------------------------------------------------
 // Keyboard, screen readers, languages, phones.
 
 // Presses Tab until the focus is on `selector`; fails if it never gets there.
@@ -660,14 +739,21 @@ test("keyboard only: choose both files, switch the view, search, download, and f
   await tabTo(page, "#find summary");
   await page.keyboard.press("Enter");
   await tabTo(page, "#words");
-  await page.keyboard.type("ようこそ");
+  await page.keyboard.type("ようこそ いらっしゃい");
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => {
-    const { started, finished } = document.getElementById("find-results").dataset;
-    return started && started === finished;
-  });
-  shown = await readPage(page);
-  assert.match(await page.$eval("#find-status", (status) => status.textContent), /tolmsg-table find/);
+  await findFinished(page);
+  const findStatus = await page.$eval("#find-status", (status) => status.textContent);
+  if (!HAS_FIND) {
+    assert.equal(findStatus, "tolmsg-table find: exit status 2.");
+    return;
+  }
+  assert.equal(findStatus, "tolmsg-table find: exit status 0.");
+  const before2 = await startedCount(page);
+  await tabTo(page, "#use-found-table");
+  await page.keyboard.press("Enter");
+  shown = await settle(page, before2);
+  assert.match(shown.status, /^sample\.tbl\.txt: a listing, built into the table by tolmsg-table\./);
+  assert.ok(shown.messages[0].text.includes("ようこそ"));
 });
 
 // Runs axe-core's audit on the page as it is.
