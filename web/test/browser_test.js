@@ -1,6 +1,7 @@
 // Browser tests of the page in dist/web/, opened from disk in headless
-// Chromium: the page must show exactly what the native tool writes, for the
-// same image and table, and explain every bad input.
+// Chromium: the page must show exactly what the native programs write, for
+// the same image and table, explain every bad input, and be usable by
+// keyboard, by screen reader, in English and Japanese, on a phone's width.
 //
 //   node browser_test.js    (after web/build.sh and the native build; web/test.sh does all)
 //
@@ -21,12 +22,18 @@ const NATIVE = path.resolve(ROOT, process.env.TOLMSG_NATIVE_BUILD || "build/defa
 const WORK = path.resolve(ROOT, process.env.TOLMSG_WEB_TEST_DIR || "build/web-test");
 const PAGE_URL = "file://" + path.join(ROOT, "dist/web/index.html");
 const MESSAGE_REGION_START = 0xFB5C54; // where the game keeps its messages
+const MiB = 1024 * 1024;
 
 const dir = (...parts) => path.join(WORK, ...parts);
 
+// tolmsg-table find is built on a branch of its own: until the programs have
+// it, the tests of the page's way through it are skipped, and the keyboard
+// test sees the page show tolmsg-table's refusal of the command line.
+const HAS_FIND = spawnSync(path.join(NATIVE, "tolmsg-table"), ["--help"]).stdout.toString().includes("tolmsg-table find");
+
 // ---------------------------------------------------------------------------
-// Fixtures, made by the project's own programs, and what the native tool
-// writes for them.
+// Fixtures, made by the project's own programs, and what the native programs
+// write for them.
 
 function utf8FromCp932(bytes) {
   return execFileSync("iconv", ["-f", "CP932", "-t", "UTF-8"], { input: bytes }).toString("utf8");
@@ -39,12 +46,28 @@ function runNative(folder, imageName, { asText = true } = {}) {
   return { stdout: run.stdout, status: run.status, text: asText ? utf8FromCp932(run.stdout) : null };
 }
 
+// A native program run in `folder` (default: a fresh one holding `files`,
+// name -> bytes), with `outputs` read back afterwards.
+function runNativeProgram(program, args, { folder = null, files = {}, outputs = [] } = {}) {
+  const cwd = folder || fs.mkdtempSync(dir("native-"));
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(cwd, name), bytes);
+  const run = spawnSync(path.join(NATIVE, program), args, { cwd });
+  const read = {};
+  for (const name of outputs) read[name] = fs.existsSync(path.join(cwd, name)) ? fs.readFileSync(path.join(cwd, name)) : null;
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr, outputs: read };
+}
+
+function nativeScript(folder, imageName, format, table = "tol.tbl") {
+  return runNativeProgram("tolmsg-script", ["--format", format, "--table", table, imageName], { folder });
+}
+
 // The sample listing, examples/tol.tbl.txt, is in the form the page reads.
 function sampleListing() {
   return fs.readFileSync(path.join(ROOT, "examples/tol.tbl.txt"), "utf8");
 }
 
 const expected = {};
+const script = {}; // native tolmsg-script --format json, parsed, by image
 
 function makeFixtures() {
   fs.rmSync(WORK, { recursive: true, force: true });
@@ -58,20 +81,30 @@ function makeFixtures() {
   const swapped = Buffer.from(sample);
   swapped.swap16();
   fs.writeFileSync(dir("sample", "swapped.z64"), swapped);
+  const little = Buffer.from(sample);
+  little.swap32();
+  fs.writeFileSync(dir("sample", "little.n64"), little);
   fs.writeFileSync(dir("sample", "cut.z64"), sample.subarray(0, MESSAGE_REGION_START + 300));
   fs.writeFileSync(dir("sample", "empty.z64"), Buffer.alloc(0));
   fs.writeFileSync(dir("sample", "listing.txt"), sampleListing());
   fs.writeFileSync(dir("sample", "listing-bom-crlf.txt"), "\uFEFF" + sampleListing().replace(/\n/g, "\r\n"));
+  // The comma prints a brace, which the script doubles and the page shows as a brace.
+  fs.writeFileSync(dir("sample", "brace.txt"), sampleListing().replace(/^0F=、$/m, "0F={"));
   fs.writeFileSync(dir("sample", "short.tbl"), Buffer.alloc(300, 0x82));
   fs.writeFileSync(dir("sample", "bad-listing.txt"), "# two bad lines\n2A=か\n2B=きく\n2a=こ\n");
+  fs.writeFileSync(dir("sample", "many-errors.txt"), Array.from({ length: 20 }, (_, k) => `G${k}=か`).join("\n"));
   fs.writeFileSync(dir("sample", "sjis-listing.txt"), Buffer.concat([
     Buffer.from("# saved as Shift-JIS\n2A="), Buffer.from([0x82, 0xA9]), Buffer.from("\n")]));
   fs.mkdirSync(dir("sample", "folder.z64"));
-  for (const name of ["sample.z64", "swapped.z64", "cut.z64", "empty.z64"]) {
+  for (const name of ["sample.z64", "swapped.z64", "little.n64", "cut.z64", "empty.z64"]) {
     expected[name] = runNative(dir("sample"), name);
+    script[name] = nativeScript(dir("sample"), name, "json");
   }
+  script["brace"] = nativeScript(dir("sample"), "sample.z64", "json", "brace.txt");
   expected["workload.z64"] = runNative(dir("workload"), "workload.z64", { asText: false });
 }
+
+const messagesOf = (run) => JSON.parse(run.stdout.toString("utf8")).messages;
 
 // ---------------------------------------------------------------------------
 // The browser.
@@ -90,13 +123,17 @@ before(async () => {
   });
 });
 
-
-
 // A fresh page, offline, that records console errors, uncaught exceptions and
 // any request that does not stay on disk or in memory.
-async function openPage({ withoutWorkers = false } = {}) {
+async function openPage({ withoutWorkers = false, languages = null, width = 860 } = {}) {
   const page = await browser.newPage();
   if (withoutWorkers) await page.evaluateOnNewDocument(() => { delete window.Worker; });
+  if (languages) {
+    await page.evaluateOnNewDocument((list) => {
+      Object.defineProperty(navigator, "languages", { get: () => list });
+      Object.defineProperty(navigator, "language", { get: () => list[0] });
+    }, languages);
+  }
   const record = { page, problems: [] };
   pages.push(record);
   page.on("console", (message) => { if (message.type() === "error") record.problems.push(message.text()); });
@@ -105,7 +142,7 @@ async function openPage({ withoutWorkers = false } = {}) {
     if (!/^(file|data|blob):/.test(request.url())) record.problems.push("request: " + request.url());
   });
   await page.setOfflineMode(true);
-  await page.setViewport({ width: 860, height: 620 });
+  await page.setViewport({ width, height: 620 });
   await page.goto(PAGE_URL);
   return page;
 }
@@ -130,12 +167,36 @@ async function choose(page, rom, table) {
   return settle(page, before);
 }
 
+// What the page shows: the plain text, the status, the timing, and the
+// script view's messages, each with its text put back into tolmsg-script's
+// form (a tag as {XX}, a brace of the text doubled).
 async function readPage(page) {
   return page.evaluate(() => ({
     text: document.getElementById("text").textContent,
     status: document.getElementById("status").textContent,
     timing: { ...document.getElementById("timing").dataset },
+    messages: [...document.querySelectorAll("#messages > li")].map((item) => ({
+      number: Number(item.dataset.number),
+      offset: Number(item.dataset.offset),
+      place: item.querySelector(".place").textContent,
+      text: [...item.querySelector(".message-text").childNodes].map((node) =>
+        node.nodeType === Node.TEXT_NODE ? node.textContent.replace(/[{}]/g, "$&$&")
+          : node.classList.contains("tag") ? `{${node.textContent}}` : "?").join(""),
+      hidden: item.hidden,
+    })),
   }));
+}
+
+// The script view against native tolmsg-script's JSON: numbers, offsets (also
+// shown in hex) and texts.
+function assertScriptView(shown, native, what) {
+  const want = messagesOf(native);
+  assert.ok(want.length > 0, what);
+  assert.deepEqual(shown.messages.map(({ number, offset, text }) => ({ number, offset, text })),
+                   want.map(({ number, offset, text }) => ({ number, offset, text })), what);
+  shown.messages.forEach((message) => {
+    assert.ok(message.place.startsWith(`#${message.number} @0x${message.offset.toString(16).toUpperCase()}`), message.place);
+  });
 }
 
 function lastLine(text) {
@@ -156,8 +217,10 @@ async function pick(page, inputId, file) {
   return readPage(page);
 }
 
-// Clicks a download link and returns the bytes saved.
-async function download(page, linkId) {
+// Saves what `activate` downloads (a click on the link by default) and
+// returns the bytes saved.
+async function download(page, linkId, activate = () => page.click("#" + linkId)) {
+  await page.waitForSelector(`#${linkId}[href]`, { timeout: 60000 });
   const folder = fs.mkdtempSync(dir("download-"));
   const session = await browser.target().createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
@@ -167,7 +230,7 @@ async function download(page, linkId) {
       if (event.state === "canceled") reject(new Error("download canceled"));
     });
   });
-  await page.click("#" + linkId);
+  await activate();
   await done;
   await session.detach();
   const [name] = fs.readdirSync(folder);
@@ -184,64 +247,119 @@ async function drop(page, files, x = 400, y = 20) {
   await session.detach();
 }
 
-// ---------------------------------------------------------------------------
-// Dumps: the same text and status as the native tool.
+// A program run in the page (its runTool), on files given as name -> bytes.
+async function runInPage(page, program, args, files = {}, outputs = []) {
+  const run = await page.evaluate(async (program, args, files, outputs) => {
+    const result = await runTool(program, {
+      args, files: Object.entries(files).map(([name, bytes]) => ({ path: name, bytes: Uint8Array.from(bytes) })), outputs,
+    });
+    const list = (bytes) => bytes && [...bytes];
+    return { status: result.status, stdout: list(result.stdout), stderr: list(result.stderr),
+             outputs: Object.fromEntries(Object.entries(result.outputs || {}).map(([key, bytes]) => [key, list(bytes)])) };
+  }, program, args, Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, [...bytes]])), outputs);
+  const buffer = (list) => list && Buffer.from(list);
+  return { status: run.status, stdout: buffer(run.stdout), stderr: buffer(run.stderr),
+           outputs: Object.fromEntries(Object.entries(run.outputs).map(([key, list]) => [key, buffer(list)])) };
+}
 
-test("the sample image and table give the native tool's text; downloads hold that text and its exact bytes", async () => {
+// The same run, natively and in the page: the same status and bytes.
+async function assertSameRun(page, program, args, files, outputs, what) {
+  const native = runNativeProgram(program, args, { files, outputs });
+  const web = await runInPage(page, program, args, files, outputs);
+  assert.equal(web.status, native.status, `${what}: status`);
+  assert.equal(web.stderr.toString("utf8"), native.stderr.toString("utf8"), `${what}: standard error`);
+  assert.ok(web.stdout.equals(native.stdout), `${what}: standard output`);
+  for (const name of outputs) assert.deepEqual(web.outputs[name], native.outputs[name], `${what}: ${name}`);
+  return native;
+}
+
+// ---------------------------------------------------------------------------
+// Dumps: the same text, script and status as the native programs.
+
+test("the sample: the script view and the plain view give the native programs' output; the five downloads hold their exact bytes", async () => {
   const page = await openPage();
   const shown = await choose(page, dir("sample", "sample.z64"), dir("sample", "tol.tbl"));
   const native = expected["sample.z64"];
   assert.equal(native.status, 0);
   assert.equal(shown.text, native.text);
-  assert.match(shown.status, /\nexit status 0$/);
+  assertScriptView(shown, script["sample.z64"], "sample.z64");
+  assert.equal(shown.status, `Script view (tolmsg-script): ${shown.messages.length} messages, exit status 0.\n` +
+                             `Plain view (tolmsg): ${native.stdout.length} bytes of text, exit status 0.`);
+  assert.equal(await page.$eval("#script-view", (view) => view.hidden), false);
+  assert.equal(await page.$eval("#text", (text) => text.hidden), true);
 
   const text = await download(page, "download-text");
   assert.equal(text.name, "sample.txt");
   assert.ok(text.bytes.equals(Buffer.from(shown.text, "utf8")));
   const raw = await download(page, "download-raw");
   assert.ok(raw.bytes.equals(native.stdout));
+  for (const format of ["csv", "json", "po"]) {
+    const saved = await download(page, "download-" + format);
+    assert.equal(saved.name, `sample.${format}`);
+    assert.ok(saved.bytes.equals(nativeScript(dir("sample"), "sample.z64", format).stdout), format);
+  }
 
-  await page.setViewport({ width: 760, height: 520 });
+  // The README's picture: the script view, searched.
+  await page.type("#search", "竜");
+  await page.setViewport({ width: 760, height: 720 });
   await page.screenshot({ path: dir("screenshot.png") });
 });
 
-test("a listing in place of the binary table gives the same text", async () => {
+test("a listing in place of the binary table gives the same text and script; a brace of the text shows as a brace", async () => {
   const page = await openPage();
   for (const listing of ["listing.txt", "listing-bom-crlf.txt"]) {
     const shown = await choose(page, dir("sample", "sample.z64"), dir("sample", listing));
     assert.equal(shown.text, expected["sample.z64"].text, listing);
-    assert.match(shown.status, new RegExp(`^${listing}: a listing of 186 entries, converted to the table\\.\n.*\nexit status 0$`));
+    assertScriptView(shown, script["sample.z64"], listing);
+    assert.match(shown.status, new RegExp(`^${listing}: a listing, built into the table by tolmsg-table\\.\nScript view.*\n.*exit status 0\\.$`));
   }
+  const shown = await choose(page, null, dir("sample", "brace.txt"));
+  assertScriptView(shown, script["brace"], "brace.txt");
+  assert.ok(script["brace"].stdout.includes("{{"));
+  const braces = await page.$$eval("#messages .message-text", (texts) => texts.map((text) => text.textContent).join(""));
+  assert.match(braces, /ようこそ\{/);
+  assert.doesNotMatch(braces, /\{\{/);
 });
 
-test("failures show the tool's own message and exit status 1, after the text it wrote", async () => {
+test("failures show the tool's own message and exit status 1; other byte orders are read by the script view", async () => {
   const cases = [
-    { image: "swapped.z64", note: null },              // the byte-order refusal
-    { image: "cut.z64", note: null },                  // ends inside the message region
-    { image: "empty.z64", note: "empty.z64 is empty." },
+    { image: "swapped.z64", readByScript: true },  // refused by tolmsg
+    { image: "little.n64", readByScript: true },
+    { image: "cut.z64", readByScript: false },     // ends inside the message region
+    { image: "empty.z64", readByScript: false, note: "empty.z64 is empty." },
   ];
   const page = await openPage();
-  for (const { image, note } of cases) {
+  for (const { image, readByScript, note } of cases) {
     const native = expected[image];
     assert.equal(native.status, 1, image);
     const shown = await choose(page, dir("sample", image), dir("sample", "tol.tbl"));
     assert.equal(shown.text, native.text, image);
-    const status = [note, lastLine(native.text), "exit status 1"].filter(Boolean).join("\n");
-    assert.equal(shown.status, status, image);
+    const scriptRun = script[image];
+    const scriptMessages = scriptRun.stdout.length ? messagesOf(scriptRun) : [];
+    assert.deepEqual(shown.messages.map(({ number, offset, text }) => ({ number, offset, text })),
+                     scriptMessages.map(({ number, offset, text }) => ({ number, offset, text })), image);
+    const status = [note, `Script view (tolmsg-script): ${scriptMessages.length} messages, exit status ${scriptRun.status}.`,
+                    ...scriptRun.stderr.toString("utf8").split("\n").filter(Boolean),
+                    "Plain view (tolmsg): exit status 1, after this message:", lastLine(native.text),
+                    readByScript ? "tolmsg takes only big-endian images and refused this one; tolmsg-script has read it, and the script view shows its messages." : null];
+    assert.equal(shown.status, status.filter(Boolean).join("\n"), image);
   }
-  // Each dump is a fresh instance: after the failures, the full dump again.
+  assert.equal(script["swapped.z64"].stdout.toString(), script["sample.z64"].stdout.toString().replace('"sample.z64"', '"swapped.z64"'));
+  // Each run is a fresh instance: after the failures, the full dump again.
   const shown = await choose(page, dir("sample", "sample.z64"), null);
   assert.equal(shown.text, expected["sample.z64"].text);
 });
 
-test("where no worker can be made, the page runs the tool itself, with the same result", async () => {
+test("where no worker can be made, the page runs the programs itself, with the same result", async () => {
   const page = await openPage({ withoutWorkers: true });
   assert.equal(await page.evaluate(() => typeof Worker), "undefined");
   for (const image of ["sample.z64", "swapped.z64"]) {
-    const shown = await choose(page, dir("sample", image), dir("sample", "tol.tbl"));
+    const shown = await choose(page, dir("sample", image), dir("sample", "listing.txt"));
     assert.equal(shown.text, expected[image].text, image);
-    assert.match(shown.status, new RegExp(`\\nexit status ${expected[image].status}$`), image);
+    assertScriptView(shown, script[image], image);
+    assert.match(shown.status, new RegExp(`Plain view \\(tolmsg\\): .*exit status ${expected[image].status}`), image);
   }
+  assert.ok((await download(page, "download-po")).bytes.equals(nativeScript(dir("sample"), "swapped.z64", "po").stdout));
 });
 
 test("choosing either file again, even the same file, dumps again; a cancelled choice keeps the file", async () => {
@@ -255,6 +373,7 @@ test("choosing either file again, even the same file, dumps again; a cancelled c
   fs.copyFileSync(dir("sample", "bad-listing.txt"), dir("sample", "edited.txt"));
   shown = await pick(page, "table", dir("sample", "edited.txt"));
   assert.match(shown.status, /^edited\.txt is/);
+  assert.deepEqual(shown.messages, []);
   fs.copyFileSync(dir("sample", "listing.txt"), dir("sample", "edited.txt"));
   shown = await pick(page, "table", dir("sample", "edited.txt"));
   assert.equal(shown.text, expected["sample.z64"].text);
@@ -279,35 +398,41 @@ test("files dropped onto the page: both at once, one onto its field, and a folde
   const shown = await settle(page, before);
   assert.match(shown.status, /folder\.z64 is a folder/);
   assert.equal(shown.text, "");
+  assert.deepEqual(shown.messages, []);
 });
 
 // ---------------------------------------------------------------------------
 // Bad input: a clear message, no dump, nothing in the console.
 
-test("missing and unusable files are explained in the status", async () => {
+test("missing and unusable files are explained in the status, with tolmsg-table's own reasons", async () => {
   const page = await openPage();
   assert.match(await page.$eval("#status", (status) => status.textContent), /Choose the image and the char table/);
   assert.match((await choose(page, dir("sample", "sample.z64"), null)).status, /^Now choose the char table/);
 
-  const cases = [
-    { table: "short.tbl", status: /^short\.tbl is 300 bytes, not the 512 of a char table, and not a valid listing either:\nshort\.tbl:1: invalid UTF-8$/ },
-    { table: "bad-listing.txt", status: /\nbad-listing\.txt:3: "きく" is more than one character\nbad-listing\.txt:4: code 2A given twice, on lines 2 and 4$/ },
-    { table: "sjis-listing.txt", status: /\nsjis-listing\.txt:2: invalid UTF-8$/ },
-    { table: "sample.z64", status: /^sample\.z64 is 16777216 bytes: far too large for a char table/ },
-  ];
-  for (const { table, status } of cases) {
+  for (const table of ["short.tbl", "bad-listing.txt", "sjis-listing.txt", "many-errors.txt"]) {
+    const bytes = fs.readFileSync(dir("sample", table));
+    const native = runNativeProgram("tolmsg-table", ["build", table, "out.tbl"], { files: { [table]: bytes } });
+    assert.equal(native.status, 1, table);
+    // At most twelve lines of tolmsg-table's messages, the last saying how many more.
+    let notes = native.stderr.toString("utf8").trimEnd().split("\n");
+    if (notes.length > 12) notes = [...notes.slice(0, 11), `… and ${notes.length - 11} more lines`];
     const shown = await choose(page, null, dir("sample", table));
-    assert.match(shown.status, status, table);
+    assert.equal(shown.status, [`${table} is ${bytes.length} bytes, not the 512 of a char table, and not a listing that tolmsg-table can build either:`,
+                                ...notes].join("\n"), table);
     assert.equal(shown.text, "", table);
+    assert.deepEqual(shown.messages, [], table);
   }
+  const large = await choose(page, null, dir("sample", "sample.z64"));
+  assert.match(large.status, /^sample\.z64 is 16777216 bytes: far too large for a char table/);
 
   const folder = await choose(page, dir("sample", "folder.z64"), dir("sample", "tol.tbl"));
   assert.match(folder.status, /^folder\.z64 could not be read/);
 });
 
 // ---------------------------------------------------------------------------
-// Listings, converted in the page: the same table as CP932 gives, and every
-// bad line reported with its number.
+// Listings and tables, converted in the page by tolmsg-table compiled to
+// WebAssembly: the same tables and messages as the native program, through
+// the browser's Shift-JIS decoder where the native one uses iconv's CP932.
 
 test("a listing gives the table that CP932 gives for ASCII, half-width katakana, kana and kanji", async () => {
   const characters = [];
@@ -330,117 +455,425 @@ test("a listing gives the table that CP932 gives for ASCII, half-width katakana,
   for (let first = 0; first < characters.length; first += 256) {
     const chunk = characters.slice(first, first + 256);
     const listing = chunk.map((character, code) => `${code.toString(16).padStart(2, "0")}=${character}`).join("\n");
-    const table = await page.evaluate((text) => {
-      const result = parseListing(new TextEncoder().encode(text), "chars.txt");
-      return { errors: result.errors, table: result.table && [...result.table] };
-    }, listing);
-    assert.deepEqual(table.errors, []);
-    const want = new Array(512).fill(0);
+    const run = await runInPage(page, "tolmsg-table", ["build", "chars.txt", "out.tbl"], { "chars.txt": Buffer.from(listing) }, ["out.tbl"]);
+    assert.equal(run.stderr.toString().split("\n").filter((line) => !line.includes("warning")).join(""), "", `characters from ${chunk[0]}`);
+    const want = Buffer.alloc(512);
     chunk.forEach((character, code) => {
       const bytes = bytesOf[first + code];
       want[2 * code] = bytes[0];
       want[2 * code + 1] = bytes.length > 1 ? bytes[1] : 0;
     });
-    assert.deepEqual(table.table, want, `characters from ${chunk[0]}`);
+    assert.ok(run.outputs["out.tbl"].equals(want), `characters from ${chunk[0]}`);
   }
 });
 
-test("listing lines: entries, skipped lines and errors with their line numbers", async () => {
+test("every one- and two-byte sequence lists and builds back exactly as the native tolmsg-table does it, NEC and IBM rows included", async () => {
+  const sequences = [];
+  for (let byte = 0; byte <= 0xFF; byte++) sequences.push([byte, 0]);
+  for (let lead = 0x81; lead <= 0xFC; lead++) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (let trail = 0x40; trail <= 0xFC; trail++) sequences.push([lead, trail]);
+  }
+  const page = await openPage();
+  for (let first = 0; first < sequences.length; first += 256) {
+    const table = Buffer.alloc(512);
+    sequences.slice(first, first + 256).forEach(([lead, trail], code) => { table[2 * code] = lead; table[2 * code + 1] = trail; });
+    const listed = await assertSameRun(page, "tolmsg-table", ["list", "seq.tbl"], { "seq.tbl": table }, [], `list from ${sequences[first]}`);
+    await assertSameRun(page, "tolmsg-table", ["build", "seq.txt", "back.tbl"], { "seq.txt": listed.stdout }, ["back.tbl"],
+                        `build from ${sequences[first]}`);
+  }
+  // Lookalikes that iconv's CP932 writes as CP932 characters, which no table
+  // entry reads back as: the same errors in both.
+  await assertSameRun(page, "tolmsg-table", ["build", "look.txt", "look.tbl"],
+                      { "look.txt": Buffer.from("21=¥\n22=‾\n23=¢\n24=£\n25=¬\n26=—\n27=‖\n28=−\n29=〜\n2A=\u0080\n2B=€\n2C=\u{E0041}\n2D=①\n2E=纊\n") },
+                      ["look.tbl"], "lookalikes");
+});
+
+test("listing lines: entries, skipped lines and errors with their line numbers, as native tolmsg-table reports them", async () => {
   const page = await openPage();
   const cases = [
-    { name: "raw bytes, explicit empty, space, either case of hex, BOM and CRLF",
-      listing: "\uFEFF# c\r\n\r\n2a=\\x82\\xa0\r\n2B=\\x41\r\n2C=\r\nAC= \r\nff=\\xFF",
-      entries: { 0x2A: [0x82, 0xA0], 0x2B: [0x41, 0], 0x2C: [0, 0], 0xAC: [0x20, 0], 0xFF: [0xFF, 0] } },
+    { name: "raw bytes, explicit empty, either case of hex, BOM and CRLF",
+      listing: "\uFEFF# c\r\n\r\n2a=\\x82\\xa0\r\n2B=\\x41\r\n2C=\r\nAC=\\x20\r\nFE=\\xFF",
+      entries: { 0x2A: [0x82, 0xA0], 0x2B: [0x41, 0], 0x2C: [0, 0], 0xAC: [0x20, 0], 0xFE: [0xFF, 0] } },
     { name: "marker lines and labels on codes never looked up are skipped with a warning",
       listing: "*FF\n/0A\n\\0B\n05=[speed]\n11=[name]\n2A=か",
       warnings: [1, 2, 3, 4, 5], entries: { 0x05: [0, 0], 0x11: [0, 0], 0x2A: [0x82, 0xA9] } },
-    { name: "keys", listing: "123=か\n2=か\nG1=か\n=か",
-      errors: ["1: code \"123\" has more than two hex digits", "2: code \"2\" must have two hex digits",
-               "3: \"G1\" is not a code in hex", "4: \"\" is not a code in hex"] },
-    { name: "a missing '='", listing: "2A か", errors: ["1: missing '='"] },
-    { name: "malformed raw forms", listing: "2A=\\x8\n2B=\\xZZ\n2C=\\x82\\xA0\\x00\n2D=\\x82A0",
-      errors: [1, 2, 3, 4].map((line) => `${line}: malformed raw bytes`) },
-    { name: "several characters on a code the tool looks up", listing: "\n2A=かき", errors: ["2: \"かき\" is more than one character"] },
-    { name: "characters outside CP932", listing: "2A=€\n2B=😀\n2C=é",
-      errors: ["1: \"€\" (U+20AC) has no Shift-JIS", "2: \"😀\" (U+1F600) has no Shift-JIS", "3: \"é\" (U+00E9) has no Shift-JIS"] },
-    { name: "a code given twice names both lines", listing: "2A=か\n# x\n2a=き", errors: ["3: code 2A given twice, on lines 1 and 3"] },
+    { name: "keys", listing: "123=か\n2=か\nG1=か\n=か", errors: [1, 2, 3, 4] },
+    { name: "a missing '='", listing: "2A か", errors: [1] },
+    { name: "malformed raw forms", listing: "2A=\\x8\n2B=\\xZZ\n2C=\\x82\\xA0\\x00\n2D=\\x82A0", errors: [1, 2, 3, 4] },
+    { name: "several characters on a code the tool looks up", listing: "\n2A=かき", errors: [2] },
+    { name: "characters outside CP932", listing: "2A=€\n2B=😀\n2C=é", errors: [1, 2, 3] },
+    { name: "a code given twice names both lines", listing: "2A=か\n# x\n2a=き", errors: [3] },
   ];
   for (const { name, listing, entries = {}, warnings = [], errors = [] } of cases) {
-    const result = await page.evaluate((text) => {
-      const parsed = parseListing(new TextEncoder().encode(text), "t.txt");
-      return { ...parsed, table: parsed.table && [...parsed.table] };
-    }, listing);
-    assert.equal(result.errors.length, errors.length, `${name}: ${result.errors.join("; ")}`);
-    errors.forEach((error, i) => assert.ok(result.errors[i].startsWith("t.txt:" + error), `${name}: ${result.errors[i]}`));
-    assert.deepEqual(result.warnings.map((warning) => Number(warning.split(":")[1])), warnings, name);
+    const native = await assertSameRun(page, "tolmsg-table", ["build", "t.txt", "t.tbl"], { "t.txt": Buffer.from(listing) }, ["t.tbl"], name);
+    const notes = native.stderr.toString("utf8").split("\n").filter((line) => /^t\.txt:\d+: /.test(line));
+    const lines = (warning) => notes.filter((note) => note.includes(": warning: ") === warning).map((note) => Number(note.split(":")[1]));
+    assert.deepEqual(lines(true), warnings, name);
+    assert.deepEqual(lines(false), errors, name);
     if (errors.length) {
-      assert.equal(result.table, null, name);
+      assert.equal(native.outputs["t.tbl"], null, name);
+      assert.equal(native.status, 1, name);
       continue;
     }
     for (const [code, bytes] of Object.entries(entries)) {
-      assert.deepEqual(result.table.slice(2 * code, 2 * code + 2), bytes, `${name}: code ${code}`);
+      assert.deepEqual([...native.outputs["t.tbl"].subarray(2 * code, 2 * code + 2)], bytes, `${name}: code ${code}`);
     }
   }
 });
 
 // The listing reader takes outside input: random edits of valid listings must
-// give either a table or errors, never an exception, and every report must
-// name a line of the file. (TOLMSG_WEB_FUZZ_RUNS sets how many inputs.)
-test("listing reader under random edits: a table or numbered errors, never an exception", async () => {
+// give, in the page, exactly what the native program gives (a table or
+// errors), every report naming a line of the file. (TOLMSG_WEB_FUZZ_RUNS sets
+// how many inputs; the C++ reader itself is fuzzed by fuzz/table_listing_fuzz.)
+test("listing reader under random edits: the page's tolmsg-table gives the native one's bytes and reports", async () => {
   const page = await openPage();
   const seeds = [sampleListing(), "\uFEFF# x\r\n2a=\\x82\\xa0\r\nAC= \r\n*FF\r\n05=[w]\r\n2C=\r\n"];
-  const failures = await page.evaluate((seeds, runs) => {
-    let state = 12345;
-    const random = (n) => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return (state >>> 8) % n; };
-    const pieces = ["=", "\\", "x", "\r", "\n", "#", "*", "/", "A", "f", "0", "9", " ", "か", "\uFEFF", "😀", "€"]
-      .map((piece) => [...new TextEncoder().encode(piece)]).concat([[0xFF], [0xE3, 0x81], [0x82, 0xA0], [0x00]]);
-    const failures = [];
-    for (let run = 0; run < runs && failures.length < 5; run++) {
-      const bytes = [...new TextEncoder().encode(seeds[random(seeds.length)])];
-      for (let edits = 1 + random(8); edits > 0; edits--) {
-        const at = random(bytes.length + 1);
-        const kind = random(3);
-        if (kind === 0) bytes.splice(at, 1 + random(4));
-        else bytes.splice(at, kind === 1 ? 1 : 0, ...pieces[random(pieces.length)]);
-      }
-      const input = Uint8Array.from(bytes);
-      const lines = input.reduce((count, byte) => count + (byte === 0x0A), 1);
-      try {
-        const result = parseListing(input, "f.txt");
-        const reports = [...result.errors, ...result.warnings];
-        const badReport = reports.find((report) => {
-          const match = /^f\.txt:(\d+): ./.exec(report);
-          return !match || Number(match[1]) < 1 || Number(match[1]) > lines;
-        });
-        if ((result.table === null) !== (result.errors.length > 0) || (result.table && result.table.length !== 512)
-            || badReport !== undefined) {
-          failures.push({ input: bytes, badReport, errors: result.errors });
-        }
-        readTableFile(input, "f.txt");
-      } catch (error) {
-        failures.push({ input: bytes, exception: String(error) });
-      }
+  let state = 12345;
+  const random = (n) => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return (state >>> 8) % n; };
+  const pieces = ["=", "\\", "x", "\r", "\n", "#", "*", "/", "A", "f", "0", "9", " ", "か", "\uFEFF", "😀", "€", "¥", "①"]
+    .map((piece) => [...Buffer.from(piece)]).concat([[0xFF], [0xE3, 0x81], [0x82, 0xA0], [0x00], [0x80]]);
+  const runs = Number(process.env.TOLMSG_WEB_FUZZ_RUNS || 300);
+  for (let run = 0; run < runs; run++) {
+    const bytes = [...Buffer.from(seeds[random(seeds.length)])];
+    for (let edits = 1 + random(8); edits > 0; edits--) {
+      const at = random(bytes.length + 1);
+      const kind = random(3);
+      if (kind === 0) bytes.splice(at, 1 + random(4));
+      else bytes.splice(at, kind === 1 ? 1 : 0, ...pieces[random(pieces.length)]);
     }
-    return failures;
-  }, seeds, Number(process.env.TOLMSG_WEB_FUZZ_RUNS || 3000));
-  assert.deepEqual(failures, []);
+    const input = Buffer.from(bytes);
+    const lines = input.reduce((count, byte) => count + (byte === 0x0A), 1);
+    const native = await assertSameRun(page, "tolmsg-table", ["build", "f.txt", "f.tbl"], { "f.txt": input }, ["f.tbl"], `input ${input.toString("hex")}`);
+    for (const report of native.stderr.toString("utf8").split("\n").filter(Boolean)) {
+      const match = /^f\.txt(?::(\d+))?: ./.exec(report);
+      assert.ok(match && (match[1] === undefined || (Number(match[1]) >= 1 && Number(match[1]) <= lines)), report);
+    }
+    assert.equal(native.outputs["f.tbl"] === null, native.status !== 0);
+  }
 });
 
-test("an image of 64 MiB gives the same text", async () => {
+// ---------------------------------------------------------------------------
+// The script view: search and jumps.
+
+test("search: NFKC and case folded, with the count; #NUMBER and 0xOFFSET go to their message", async () => {
+  const page = await openPage();
+  await choose(page, dir("sample", "sample.z64"), dir("sample", "tol.tbl"));
+  const all = messagesOf(script["sample.z64"]);
+  const search = async (query) => {
+    await page.$eval("#search", (input) => { input.value = ""; });
+    await page.type("#search", query);
+    const shown = await readPage(page);
+    return {
+      numbers: shown.messages.filter((message) => !message.hidden).map((message) => message.number),
+      count: await page.$eval("#match-count", (count) => count.textContent),
+      target: await page.$$eval("#messages > li.target", (items) => items.map((item) => Number(item.dataset.number))),
+    };
+  };
+  const holding = (word) => all.filter((message) => message.text.includes(word)).map((message) => message.number);
+  const cases = [
+    { query: "ポーション", numbers: holding("ポーション") },
+    { query: "ﾎﾟｰｼｮﾝ", numbers: holding("ポーション") },       // half-width katakana
+    { query: "level", numbers: holding("LEVEL") },              // Latin case
+    { query: "ｌｅｖｅｌ", numbers: holding("LEVEL") },              // full-width Latin
+    { query: "竜", numbers: holding("竜") },
+    { query: "no such words", numbers: [] },
+  ];
+  for (const { query, numbers } of cases) {
+    assert.ok(query === "no such words" || numbers.length > 0, query);
+    const found = await search(query);
+    assert.deepEqual(found.numbers, numbers, query);
+    assert.equal(found.count, `${numbers.length} of ${all.length} messages`, query);
+  }
+  const last = all[all.length - 1];
+  const jumps = [
+    { query: "#2", number: 2 },
+    { query: `#${last.number}`, number: last.number },
+    { query: "0x" + (all[2].offset + 3).toString(16), number: all[2].number }, // inside the third
+    { query: "0X" + all[1].offset.toString(16).toUpperCase(), number: all[1].number },
+  ];
+  for (const { query, number } of jumps) {
+    const found = await search(query);
+    assert.deepEqual(found.target, [number], query);
+    assert.equal(found.numbers.length, all.length, query); // nothing hidden
+    assert.match(found.count, new RegExp(`^Message #${number} at 0x`), query);
+  }
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.number), String(jumps[jumps.length - 1].number));
+  for (const query of ["#9999", "0x10"]) {
+    const found = await search(query);
+    assert.deepEqual(found.target, [], query);
+    assert.equal(found.count, `No message ${query}`, query);
+  }
+  const cleared = await search(" ");
+  assert.equal(cleared.numbers.length, all.length);
+});
+
+// ---------------------------------------------------------------------------
+// No table yet: the table found from words seen in the game.
+
+// Waits until the page has shown the result of the last search for the table.
+async function findFinished(page) {
+  await page.waitForFunction(() => {
+    const { started, finished } = document.getElementById("find-results").dataset;
+    return started && started === finished;
+  }, { timeout: 60000 });
+}
+
+test("no table yet: tolmsg-table find on the image and words seen in the game; its listing, taken as the table, gives the text",
+     { skip: !HAS_FIND && "tolmsg-table has no find yet" }, async () => {
+  const page = await openPage();
+  assert.match((await choose(page, dir("sample", "sample.z64"), null)).status, /^Now choose the char table/);
+  await page.click("#find summary");
+  const search = async (words) => {
+    await page.$eval("#words", (input) => { input.value = ""; });
+    await page.type("#words", words.join("  "));
+    await page.click("#find-run");
+    await findFinished(page);
+    return page.evaluate(() => ({
+      status: document.getElementById("find-status").textContent,
+      blocks: [...document.querySelectorAll("#find-results pre")].map((block) => block.textContent),
+      canUse: document.getElementById("use-found-table") !== null,
+    }));
+  };
+  const find = (words, options = []) =>
+    runNativeProgram("tolmsg-table", ["find", ...options, "--", "sample.z64", ...words], { folder: dir("sample") });
+
+  const words = ["ようこそ", "いらっしゃい", "おおきな"];
+  const report = find(words), listing = find(words, ["--listing"]);
+  assert.equal(report.status, 0);
+  assert.equal(listing.status, 0);
+  const found = await search(words);
+  assert.equal(found.status, "tolmsg-table find: exit status 0.");
+  assert.deepEqual(found.blocks, [report.stdout, report.stderr, listing.stdout].filter((bytes) => bytes.length)
+    .map((bytes) => bytes.toString("utf8")));
+  assert.ok(found.canUse);
+  await audit(page, "the table found");
+  const saved = await download(page, "download-listing");
+  assert.equal(saved.name, "sample.tbl.txt");
+  assert.ok(saved.bytes.equals(listing.stdout));
+
+  // The listing taken as the table: the same text as the native programs give with it.
+  fs.mkdirSync(dir("found"));
+  fs.writeFileSync(dir("found", "sample.tbl.txt"), listing.stdout);
+  execFileSync(path.join(NATIVE, "tolmsg-table"), ["build", "sample.tbl.txt", "tol.tbl"], { cwd: dir("found") });
+  fs.copyFileSync(dir("sample", "sample.z64"), dir("found", "sample.z64"));
+  const before = await startedCount(page);
+  await page.click("#use-found-table");
+  const shown = await settle(page, before);
+  assert.equal(await page.$eval("#table", (input) => input.files[0].name), "sample.tbl.txt");
+  assertScriptView(shown, nativeScript(dir("found"), "sample.z64", "json", "sample.tbl.txt"), "the found table");
+  assert.equal(shown.text, runNative(dir("found"), "sample.z64").text);
+  for (const word of words) assert.ok(shown.messages.some((message) => message.text.includes(word)), word);
+
+  // Words that are nowhere: find's own reason, and no table to take.
+  const none = find(["ぷぷぷ"]);
+  assert.equal(none.status, 1);
+  const missed = await search(["ぷぷぷ"]);
+  assert.equal(missed.status, "tolmsg-table find: exit status 1.");
+  assert.deepEqual(missed.blocks, [none.stdout, none.stderr].filter((bytes) => bytes.length).map((bytes) => bytes.toString("utf8")));
+  assert.equal(missed.canUse, false);
+
+  // Without an image, the page asks for one.
+  const empty = await openPage();
+  await empty.click("#find summary");
+  await empty.type("#words", "ようこそ");
+  await empty.click("#find-run");
+  await findFinished(empty);
+  assert.equal(await empty.$eval("#find-status", (status) => status.textContent), "Choose the image first.");
+});
+
+// ---------------------------------------------------------------------------
+// Keyboard, screen readers, languages, phones.
+
+// Presses Tab until the focus is on `selector`; fails if it never gets there.
+async function tabTo(page, selector) {
+  for (let presses = 0; presses < 40; presses++) {
+    await page.keyboard.press("Tab");
+    if (await page.evaluate((wanted) => document.activeElement && document.activeElement.matches(wanted), selector)) {
+      const outline = await page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      assert.equal(outline, "solid 3px", `focus visible on ${selector}`);
+      return;
+    }
+  }
+  assert.fail(`Tab never reached ${selector}`);
+}
+
+test("keyboard only: choose both files, switch the view, search, download, and find the table", async () => {
+  const page = await openPage();
+  // What changes after a key is announced: the status, the search's count.
+  assert.deepEqual(await page.$$eval("#status, #match-count, #find-status", (nodes) => nodes.map((node) => node.getAttribute("role"))),
+                   ["status", "status", "status"]);
+  const before = await startedCount(page);
+  for (const [id, file] of [["rom", "sample.z64"], ["table", "tol.tbl"]]) {
+    await tabTo(page, "#" + id);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Space")]);
+    await chooser.accept([dir("sample", file)]);
+  }
+  let shown = await settle(page, before);
+  assert.equal(shown.text, expected["sample.z64"].text);
+
+  await tabTo(page, "#view-script");
+  await page.keyboard.press("ArrowRight");
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("view-plain").checked,
+                                              document.getElementById("text").hidden, document.getElementById("script-view").hidden]),
+                   [true, false, true]);
+  await page.keyboard.press("ArrowLeft");
+  await tabTo(page, "#search");
+  await page.keyboard.type("#3");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "3");
+
+  await page.evaluate(() => document.body.focus());
+  const saved = await download(page, "download-json", async () => {
+    await tabTo(page, "#download-json");
+    await page.keyboard.press("Enter");
+  });
+  assert.ok(saved.bytes.equals(script["sample.z64"].stdout));
+
+  // The search for the table: open its section, type the words, run it.
+  await page.evaluate(() => document.body.focus());
+  await tabTo(page, "#find summary");
+  await page.keyboard.press("Enter");
+  await tabTo(page, "#words");
+  await page.keyboard.type("ようこそ いらっしゃい");
+  await page.keyboard.press("Enter");
+  await findFinished(page);
+  const findStatus = await page.$eval("#find-status", (status) => status.textContent);
+  if (!HAS_FIND) {
+    assert.equal(findStatus, "tolmsg-table find: exit status 2.");
+    return;
+  }
+  assert.equal(findStatus, "tolmsg-table find: exit status 0.");
+  const before2 = await startedCount(page);
+  await tabTo(page, "#use-found-table");
+  await page.keyboard.press("Enter");
+  shown = await settle(page, before2);
+  assert.match(shown.status, /^sample\.tbl\.txt: a listing, built into the table by tolmsg-table\./);
+  assert.ok(shown.messages[0].text.includes("ようこそ"));
+});
+
+// Runs axe-core's audit on the page as it is.
+async function audit(page, what) {
+  const source = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+  await page.evaluate(source);
+  const result = await page.evaluate(async () => {
+    const { violations } = await axe.run(document, { resultTypes: ["violations"] });
+    return violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(result, [], what);
+}
+
+test("axe-core finds no violations: before a dump, after one in each view, with a search typed, in both languages", async () => {
+  for (const languages of [["en-US"], ["ja-JP", "ja"]]) {
+    const page = await openPage({ languages });
+    await audit(page, `${languages[0]}: before a dump`);
+    await choose(page, dir("sample", "sample.z64"), dir("sample", "tol.tbl"));
+    await audit(page, `${languages[0]}: script view`);
+    await page.type("#search", "ﾎﾟｰｼｮﾝ");
+    await audit(page, `${languages[0]}: a search typed`);
+    await page.click("#view-plain");
+    await audit(page, `${languages[0]}: plain view`);
+    await page.click("#find summary");
+    await audit(page, `${languages[0]}: the search for the table open`);
+    await choose(page, dir("sample", "swapped.z64"), null);
+    await audit(page, `${languages[0]}: a failed dump`);
+  }
+});
+
+test("English and Japanese: chosen from the browser's language and switchable; <html lang> follows; the tools' output is never translated", async () => {
+  const words = async (page) => page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    choice: document.getElementById("language").value,
+    heading: document.querySelector("h1").textContent,
+    search: document.querySelector("label[for=search]").textContent,
+    status: document.getElementById("status").textContent,
+    count: document.getElementById("match-count").textContent,
+    text: document.getElementById("text").textContent,
+  }));
+  const japanese = await openPage({ languages: ["ja-JP", "ja", "en"] });
+  let shown = await words(japanese);
+  assert.equal(shown.lang, "ja");
+  assert.equal(shown.choice, "ja");
+  assert.match(shown.heading, /トルヴェイン/);
+  assert.match(shown.status, /イメージと文字テーブルを選んでください/);
+  const dumped = await choose(japanese, dir("sample", "swapped.z64"), dir("sample", "tol.tbl"));
+  shown = await words(japanese);
+  assert.match(shown.status, /^スクリプト表示（tolmsg-script）：メッセージ \d+ 件、終了ステータス 0。\n/);
+  assert.ok(shown.status.includes(lastLine(expected["swapped.z64"].text)), "tolmsg's own message, as it wrote it");
+  assert.equal(dumped.text, expected["swapped.z64"].text);
+  assert.match(shown.count, /件中/);
+
+  await japanese.select("#language", "en");
+  const english = await words(japanese);
+  assert.equal(english.lang, "en");
+  assert.match(english.heading, /Tolvane's messages/);
+  assert.equal(english.search, "Search");
+  assert.match(english.status, /^Script view \(tolmsg-script\): \d+ messages, exit status 0\.\n/);
+  assert.ok(english.status.includes(lastLine(expected["swapped.z64"].text)));
+  assert.equal(english.text, shown.text);
+  assert.match(english.count, / of \d+ messages$/);
+
+  const plain = await openPage({ languages: ["de-DE", "en"] });
+  assert.equal((await words(plain)).lang, "en");
+});
+
+test("a phone's width (375 px): no sideways scrolling, the text wrapping, in both views", async () => {
+  const page = await openPage({ width: 375 });
+  await choose(page, dir("sample", "sample.z64"), dir("sample", "tol.tbl"));
+  await page.click("#find summary");
+  const overflow = () => page.evaluate(() => ({
+    page: document.documentElement.scrollWidth - window.innerWidth,
+    lists: [...document.querySelectorAll("#messages, #text")].filter((node) => node.offsetParent !== null)
+      .map((node) => node.scrollWidth - node.clientWidth),
+  }));
+  const scriptView = await overflow();
+  assert.equal(scriptView.page, 0);
+  assert.deepEqual(scriptView.lists, [0]);
+  await page.click("#view-plain");
+  const plainView = await overflow();
+  assert.equal(plainView.page, 0);
+  assert.deepEqual(plainView.lists, [0]);
+  await page.screenshot({ path: dir("phone.png"), fullPage: true });
+});
+
+// ---------------------------------------------------------------------------
+// Any image size, and the benchmark workload.
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+test("images of 1 MiB and 64 MiB: the programs read only what they need (the time from the choice to the text shown, printed)", async () => {
+  const sample = fs.readFileSync(dir("sample", "sample.z64"));
+  fs.writeFileSync(dir("sample", "one.z64"), sample.subarray(0, MiB));
   fs.copyFileSync(dir("sample", "sample.z64"), dir("sample", "large.z64"));
-  fs.truncateSync(dir("sample", "large.z64"), 64 * 1024 * 1024);
+  fs.truncateSync(dir("sample", "large.z64"), 64 * MiB);
   const native = runNative(dir("sample"), "large.z64");
   assert.equal(native.status, 0);
   const page = await openPage();
   const shown = await choose(page, dir("sample", "large.z64"), dir("sample", "tol.tbl"));
   assert.equal(shown.text, native.text);
-  assert.match(shown.status, /\nexit status 0$/);
+  assertScriptView(shown, nativeScript(dir("sample"), "large.z64", "json"), "large.z64");
+  const one = await choose(page, dir("sample", "one.z64"), null);
+  assert.equal(one.text, runNative(dir("sample"), "one.z64").text);
+
+  // Each choice differs from the one before, so that each is a change.
+  const times = { "large.z64": [], "one.z64": [] };
+  for (let round = 0; round < 7; round++) {
+    for (const image of Object.keys(times)) {
+      await choose(page, dir("sample", image), null);
+      await page.waitForFunction(() => document.getElementById("timing").dataset.ms);
+      times[image].push(Number((await readPage(page)).timing.ms));
+    }
+  }
+  const [large, small] = Object.values(times).map(median);
+  console.log(`# choice to text shown, median of 7: 1 MiB image ${small.toFixed(0)} ms, 64 MiB image ${large.toFixed(0)} ms ` +
+              `(${(large / small).toFixed(2)} x); runs ${JSON.stringify(times)}`);
 });
 
-// ---------------------------------------------------------------------------
-// The benchmark workload: a full 16 MiB image with its message region full.
-
-test("the benchmark workload: the native text, and the time from the choice to the text shown", async () => {
+test("the benchmark workload: the native text and script, and the time from the choice to the text shown", async () => {
   const page = await openPage();
   const runs = [];
   for (let run = 0; run < 7; run++) {
@@ -450,15 +883,18 @@ test("the benchmark workload: the native text, and the time from the choice to t
     await page.waitForFunction(() => document.getElementById("timing").dataset.ms);
     const outside = Number(process.hrtime.bigint() - started) / 1e6;
     const timing = (await readPage(page)).timing;
-    runs.push({ page: Number(timing.ms), read: Number(timing.readMs), run: Number(timing.runMs), outside });
+    runs.push({ page: Number(timing.ms), run: Number(timing.runMs), outside, messages: shown.messages.length });
   }
   const native = expected["workload.z64"];
   assert.equal(native.status, 0);
   assert.ok((await download(page, "download-raw")).bytes.equals(native.stdout));
-  const median = (key) => runs.map((run) => run[key]).sort((a, b) => a - b)[runs.length >> 1];
-  console.log(`# workload: ${expected["workload.z64"].stdout.length} bytes of text; median of ${runs.length}: ` +
-              `choice to text shown ${median("page").toFixed(0)} ms (reading ${median("read").toFixed(0)} ms, ` +
-              `worker and tool ${median("run").toFixed(0)} ms); seen from the test ${median("outside").toFixed(0)} ms`);
+  const json = nativeScript(dir("workload"), "workload.z64", "json");
+  assert.ok((await download(page, "download-json")).bytes.equals(json.stdout));
+  assert.equal(runs[0].messages, messagesOf(json).length);
+  const middle = (key) => median(runs.map((run) => run[key]));
+  console.log(`# workload: ${native.stdout.length} bytes of text, ${runs[0].messages} messages; median of ${runs.length}: ` +
+              `choice to text shown ${middle("page").toFixed(0)} ms (programs ${middle("run").toFixed(0)} ms); ` +
+              `seen from the test ${middle("outside").toFixed(0)} ms`);
   console.log("# first run (nothing cached): " + JSON.stringify(runs[0]));
 });
 
