@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kana that tolmsg-table find looks for, and the orders in which a
+// game's table may hold them.
+//
+// The game writes a voiced or semi-voiced kana as the plain kana and a mark
+// (ga as ka and 0x80, pa as ha and 0x81), so its table holds plain kana only,
+// and an order is a row of plain kana on codes one after another.
+
+// In an order written out by hand: a code that holds something else.
+inline constexpr char32_t OTHER_CODE = U'_';
+
+struct KanaOrder {
+    std::string name;    // "gojuon hiragana", "unicode katakana", "order 1", ...
+    std::u32string kana; // plain kana, each once, and OTHER_CODE for a code that holds something else
+};
+
+// The orders tried when none is named: gojuon (the 46 kana a-i-u-e-o ...
+// wa-wo-n, no small kana) and unicode (every plain kana, small ones
+// included, in the order of their character numbers), each for hiragana and
+// katakana.
+std::vector<KanaOrder> builtin_kana_orders();
+
+// The hiragana and the katakana order of "gojuon" or "unicode"; none for any
+// other name.
+std::vector<KanaOrder> kana_orders_named(std::string_view name);
+
+struct ParsedOrder {
+    KanaOrder order;
+    std::string error; // empty when the text is an order
+};
+
+// An order written out: plain kana (hiragana, katakana or both), each once,
+// and '_' for each code between them that holds something else; white space
+// is skipped. At least two kana, at most as many entries as a table has
+// codes for characters.
+ParsedOrder parse_kana_order(std::string_view utf8, std::string name);
+
+// One kana of a word: the plain kana the table holds, and the mark the game
+// writes after its code (0, VOICED_MARK or SEMI_VOICED_MARK).
+struct WordKana {
+    char32_t plain;
+    unsigned char mark;
+};
+
+struct KanaWord {
+    std::string text; // as given, UTF-8
+    std::vector<WordKana> kana;
+};
+
+struct ParsedWord {
+    KanaWord word;
+    std::string error; // empty when the text is a word to look for
+};
+
+// A word to look for: two kana or more, hiragana or katakana, plain, small,
+// voiced or semi-voiced. Anything else in it, a kanji, a letter, the long
+// vowel mark or a kana that no plain kana and mark make, is an error.
+ParsedWord parse_kana_word(std::string_view utf8);
+
+// Where `plain` stands in `order`, or npos.
+std::size_t position_in_order(const KanaOrder& order, char32_t plain);
+
+// The word's kana as text again: each plain kana raised by its mark.
+std::u32string kana_text(const KanaWord& word);
