@@ -1,12 +1,14 @@
-// tolmsg-table: makes tolmsg's char table from a text listing, and lists a
-// table as text.
+// tolmsg-table: makes tolmsg's char table from a text listing, lists a
+// table as text, and finds where the kana of a game's table are without it.
 //
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
+//   tolmsg-table find [--order ORDER]... [--listing] IMAGE WORD...
 //
 // Errors and warnings go to standard error, as "FILE:LINE: message" where
-// they concern a line. The exit status is 0 on success, 1 after an error and
-// 2 after a wrong command line. A table is written whole or not at all.
+// they concern a line. The exit status is 0 on success, 1 after an error (for
+// find also when no word is found) and 2 after a wrong command line. A table
+// is written whole or not at all.
 
 #include <cerrno>
 #include <cstdio>
@@ -14,8 +16,14 @@
 #include <vector>
 
 #include "char_table.h"
+#include "find_report.h"
+#include "image_region.h"
+#include "kana_search.h"
+#include "message_decoder.h"
 #include "native_files.h"
+#include "record_walk.h"
 #include "table_listing.h"
+#include "table_options.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -26,15 +34,23 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
     "       tolmsg-table list [TABLE]\n"
+    "       tolmsg-table find [--order ORDER]... [--listing] IMAGE WORD...\n"
     "       tolmsg-table --help | --version\n";
 
 constexpr const char* HELP_BODY =
     "\n"
-    "Makes tolmsg's char table from a text listing, and lists a table as text.\n"
+    "Makes tolmsg's char table from a text listing, lists a table as text, and\n"
+    "finds the codes of the game's kana without a table.\n"
     "\n"
     "  build  reads the UTF-8 listing LISTING ('-' for standard input) and\n"
     "         writes the 512-byte table TABLE (default tol.tbl)\n"
     "  list   prints the listing of TABLE (default tol.tbl) as UTF-8\n"
+    "  find   looks for the kana words WORD in IMAGE ('-' for standard input)\n"
+    "         as a table in a known order of kana would code them, and prints\n"
+    "         each fit (order and code) with the words' places; --listing\n"
+    "         prints the best fit as a listing instead. ORDER is gojuon,\n"
+    "         unicode (both by default) or the kana of an order written out,\n"
+    "         '_' for a code that holds something else.\n"
     "\n"
     "A listing has one entry a line: XX=C, a code in two hex digits and the\n"
     "character it prints, stored in CP932. XX=\\xHH or XX=\\xHH\\xHH gives an\n"
@@ -100,6 +116,42 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
     return 0;
 }
 
+// Prints the fits of the words, or the best one as a listing.
+int find(const TableOptions& options, std::FILE* out, std::FILE* err)
+{
+    const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
+    const ImageRegion region = read_image_region(options.image);
+    if (!region.failure.empty()) {
+        report(err, shown_name, region.failure);
+        return 1;
+    }
+    const WalkedRegion walked = walk_region(region.bytes, MESSAGE_REGION_START, MESSAGE_REGION_END);
+    const std::vector<FitFinds> finds = find_kana_words(walked, options.orders, options.words, PLACES_SHOWN);
+
+    // The same bytes on every platform: LF line ends, also on Windows.
+    use_binary_mode(out);
+    const std::string text = !options.print_listing ? find_report(finds, options.orders, options.words)
+                             : finds.empty()         ? ""
+                                                     : fit_listing(finds[0], options.orders, options.words);
+    std::fwrite(text.data(), 1, text.size(), out);
+
+    int status = 0;
+    if (!region.cut.empty()) {
+        report(err, shown_name, region.cut);
+        status = 1;
+    }
+    if (finds.empty()) {
+        report(err, shown_name, "no word found under any order");
+        return 1;
+    }
+    if (options.print_listing && finds.size() > 1 && finds[1].words_found == finds[0].words_found &&
+        finds[1].places == finds[0].places) {
+        report(err, shown_name, "warning: " + fit_name(finds[1].fit, options.orders) + " fits as many words in as many places; listed " +
+                                    fit_name(finds[0].fit, options.orders));
+    }
+    return status;
+}
+
 // Every run ends here: output that could not be written is a failure.
 int finish(int status, std::FILE* out, std::FILE* err)
 {
@@ -111,25 +163,29 @@ int finish(int status, std::FILE* out, std::FILE* err)
 
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
-    const std::size_t count = args.size();
-    const std::string command = count > 0 ? args[0] : "";
-    if (command == "--help" && count == 1) {
+    const TableCommandLine command = parse_table_command_line(args);
+    if (!command.error.empty()) {
+        std::fprintf(err, "tolmsg-table: %s\n", command.error.c_str());
+        std::fputs(USAGE, err);
+        return 2;
+    }
+    const TableOptions& options = command.options;
+    switch (options.action) {
+    case TableOptions::HELP:
         std::fputs(USAGE, out);
         std::fputs(HELP_BODY, out);
         return finish(0, out, err);
-    }
-    if (command == "--version" && count == 1) {
+    case TableOptions::VERSION:
         std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
         return finish(0, out, err);
+    case TableOptions::BUILD:
+        return finish(build(options.listing, options.table, err), out, err);
+    case TableOptions::LIST:
+        return finish(list(options.table, out, err), out, err);
+    case TableOptions::FIND:
+        break;
     }
-    if (command == "build" && (count == 2 || count == 3)) {
-        return finish(build(args[1], count == 3 ? args[2] : CHAR_TABLE_FILE_NAME, err), out, err);
-    }
-    if (command == "list" && (count == 1 || count == 2)) {
-        return finish(list(count == 2 ? args[1] : CHAR_TABLE_FILE_NAME, out, err), out, err);
-    }
-    std::fputs(USAGE, err);
-    return 2;
+    return finish(find(options, out, err), out, err);
 }
 
 } // namespace
