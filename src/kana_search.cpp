@@ -1,11 +1,12 @@
 #include "kana_search.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 // The region's codes as one row of units, a unit for each code and the mark
-// it takes: 0 for a code that holds no character, else 1 + 3 * slot + form
+// it takes: 0 for a code that holds no character, else 1 + 4 * slot + form
 // (0 plain, 1 voiced, 2 semi-voiced). A 0 also stands after each message, so
 // that no word runs from one message into the next.
 struct CodeRow {
@@ -16,17 +17,37 @@ struct CodeRow {
 
 int form_of(unsigned char mark) { return mark == VOICED_MARK ? 1 : mark == SEMI_VOICED_MARK ? 2 : 0; }
 
-std::uint16_t unit_of(int slot, int form) { return static_cast<std::uint16_t>(1 + 3 * slot + form); }
+std::uint16_t unit_of(int slot, int form) { return static_cast<std::uint16_t>(1 + 4 * slot + form); }
+int slot_of(int unit) { return (unit - 1) >> 2; }
+int form_of_unit(int unit) { return (unit - 1) & 3; }
+
+// Each code's unit in each form, looked up rather than worked out a code.
+using UnitTable = std::array<std::array<std::uint16_t, 3>, 256>;
+
+UnitTable unit_table()
+{
+    UnitTable table{};
+    for (unsigned code = 0; code < 256; ++code) {
+        const int slot = character_slot(code);
+        for (int form = 0; form < 3; ++form) table[code][form] = slot < 0 ? 0 : unit_of(slot, form);
+    }
+    return table;
+}
 
 CodeRow code_row(const WalkedRegion& region, std::size_t padding)
 {
+    const UnitTable units = unit_table();
+    std::size_t codes = 0;
+    for (const Message& message : region.messages) codes += message.codes.size() + 1;
     CodeRow row;
+    row.units.reserve(codes + padding);
+    row.offsets.reserve(codes);
+    row.message_first.reserve(region.messages.size());
     for (const Message& message : region.messages) {
         row.message_first.push_back(row.units.size());
         for (std::size_t at = 0; at < message.codes.size();) {
             const MessageCode code = next_code(message, at);
-            const int slot = character_slot(code.code);
-            row.units.push_back(slot < 0 ? 0 : unit_of(slot, form_of(code.mark)));
+            row.units.push_back(units[code.code][form_of(code.mark)]);
             row.offsets.push_back(code.offset);
         }
         row.units.push_back(0);
@@ -39,11 +60,11 @@ CodeRow code_row(const WalkedRegion& region, std::size_t padding)
 // Two units side by side as one key: how far apart their slots are, and
 // their forms.
 constexpr int SLOT_DISTANCES = 2 * CHARACTER_CODE_COUNT - 1;
-constexpr int PAIR_KEYS = SLOT_DISTANCES * 9;
+constexpr int PAIR_KEYS = SLOT_DISTANCES * 16;
 
 int pair_key(int slot_distance, int first_form, int second_form)
 {
-    return (slot_distance + CHARACTER_CODE_COUNT - 1) * 9 + first_form * 3 + second_form;
+    return (slot_distance + CHARACTER_CODE_COUNT - 1) * 16 + first_form * 4 + second_form;
 }
 
 // Every unit that starts a pair of character codes, by the pair's key:
@@ -55,19 +76,21 @@ struct PairIndex {
 
 PairIndex pair_index(const std::vector<std::uint16_t>& units)
 {
-    std::vector<int> keys(units.size(), -1);
+    constexpr std::uint16_t NO_PAIR = PAIR_KEYS;
+    std::vector<std::uint16_t> keys(units.size(), NO_PAIR);
     PairIndex index{std::vector<std::uint32_t>(PAIR_KEYS + 1, 0), {}};
     for (std::size_t p = 0; p + 1 < units.size(); ++p) {
         const int first = units[p], second = units[p + 1];
         if (first == 0 || second == 0) continue;
-        keys[p] = pair_key((second - 1) / 3 - (first - 1) / 3, (first - 1) % 3, (second - 1) % 3);
+        keys[p] = static_cast<std::uint16_t>(
+            pair_key(slot_of(second) - slot_of(first), form_of_unit(first), form_of_unit(second)));
         ++index.starts[keys[p] + 1];
     }
     for (int key = 0; key < PAIR_KEYS; ++key) index.starts[key + 1] += index.starts[key];
     index.positions.resize(index.starts[PAIR_KEYS]);
     std::vector<std::uint32_t> next(index.starts.begin(), index.starts.end() - 1);
     for (std::size_t p = 0; p < keys.size(); ++p) {
-        if (keys[p] >= 0) index.positions[next[keys[p]]++] = static_cast<std::uint32_t>(p);
+        if (keys[p] != NO_PAIR) index.positions[next[keys[p]]++] = static_cast<std::uint32_t>(p);
     }
     return index;
 }
@@ -124,7 +147,7 @@ std::vector<FitFinds> find_kana_words(const WalkedRegion& region, std::span<cons
             const int key = pair_key(places[1] - places[0], form_of(kana[0].mark), form_of(kana[1].mark));
             for (std::uint32_t k = index.starts[key]; k < index.starts[key + 1]; ++k) {
                 const std::size_t p = index.positions[k];
-                const int first_slot = (row.units[p] - 1) / 3 - places[0];
+                const int first_slot = slot_of(row.units[p]) - places[0];
                 if (first_slot < 0 || first_slot > last_first_slot) continue;
                 std::size_t matched = 2;
                 while (matched < kana.size() &&
