@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the sample table from its listing with tolmsg-table and makes the
 # sample image in a scratch folder, runs the tool there and shows its
-# Shift-JIS output as UTF-8.
+# Shift-JIS output as UTF-8. Then starts again without the table: finds the
+# codes of the kana from a few words of the script with tolmsg-table find,
+# builds a table of them and shows what the tool prints with it.
 #   demo.sh TOLMSG TOLMSG_TABLE MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
 tolmsg=$1 tolmsg_table=$2 make_sample_rom=$3 examples=$4 scratch=$5
@@ -11,3 +13,19 @@ mkdir -p "$scratch"
 cd "$scratch"
 "$tolmsg" sample.z64 > output.sjis
 iconv -f CP932 -t UTF-8 output.sjis
+
+show() {
+  echo "\$ $*"
+}
+show tolmsg-table find sample.z64 ようこそ むかしむかし
+"$tolmsg_table" find sample.z64 ようこそ むかしむかし
+show tolmsg-table find --listing sample.z64 ようこそ むかしむかし '>' found.tbl.txt
+"$tolmsg_table" find --listing sample.z64 ようこそ むかしむかし > found.tbl.txt
+show tolmsg-table find --listing sample.z64 ション パン '>>' found.tbl.txt
+"$tolmsg_table" find --listing sample.z64 ション パン >> found.tbl.txt
+mkdir -p found
+show tolmsg-table build found.tbl.txt found/tol.tbl
+"$tolmsg_table" build found.tbl.txt found/tol.tbl
+show cd found '&&' tolmsg ../sample.z64 '|' iconv -f CP932 -t UTF-8
+(cd found && "$tolmsg" ../sample.z64 > output.sjis)
+iconv -f CP932 -t UTF-8 found/output.sjis
