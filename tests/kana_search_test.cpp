@@ -7,6 +7,7 @@
 
 #include "find_report.h"
 #include "message_decoder.h"
+#include "utf8.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TEST_P(OrderWrittenOut, GivesItsKanaOrWhatIsWrong)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderWrittenOut,
     testing::Values(
-        OrderCase{"kana_gaps_and_white_space", "いろは_に\n ほ\u3000へ", U"いろは_にほへ", ""},
+        OrderCase{"kana_gaps_and_white_space", "いろは_に\r\n ほ\u3000\tへ", U"いろは_にほへ", ""},
+        OrderCase{"control_character", "あ\x01い", U"", "'\x01' (U+0001) is not a plain kana"},
         OrderCase{"both_scripts", "あア", U"あア", ""},
         OrderCase{"voiced_kana", "かが", U"", "'が' (U+304C) is voiced: the game writes it as か and a mark, so the table holds か"},
         OrderCase{"semi_voiced_kana", "はパ", U"",
@@ -149,6 +151,7 @@ TEST_P(WordToFind, GivesItsPlainKanaAndMarksOrWhatIsWrong)
     for (const WordKana& k : parsed.word.kana) kana.emplace_back(k.plain, k.mark);
     EXPECT_EQ(kana, GetParam().kana);
     EXPECT_EQ(parsed.word.text, GetParam().text);
+    EXPECT_TRUE(utf8_characters(GetParam().text) == kana_text(parsed.word));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,14 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 // ka-ga-ku: か and く are two apart in both hiragana orders, so both fit,
-// each at the code that puts か on 2A.
+// each at the code that puts か on 2A. ぁ is in the unicode order only.
 TEST(FindKanaWords, FindsAWordUnderEveryOrderThatHoldsItsKana)
 {
-    const std::vector<unsigned char> bytes = region_of({{0x05, 0x2A, 0x2A, 0x80, 0x2C}});
+    const std::vector<unsigned char> bytes = region_of({{0x05, 0x2A, 0x2A, 0x80, 0x2C}, {0x40, 0x41}});
     const std::vector<KanaOrder> orders = builtin_kana_orders();
-    const std::vector<KanaWord> words = words_of({"かがく"});
+    const std::vector<KanaWord> words = words_of({"かがく", "ぁあ"});
     EXPECT_EQ(summary(find_kana_words(walk(bytes), orders, words, 5), orders, words),
-              (Lines{"gojuon hiragana, あ=25: かがく@4/1", "unicode hiragana, ぁ=20: かがく@4/1"}));
+              (Lines{"gojuon hiragana, あ=25: かがく@4/1", "unicode hiragana, ぁ=20: かがく@4/1",
+                     "unicode hiragana, ぁ=40: ぁあ@12/2"}));
 }
 
 // Each case: one record's codes, and whether unicode hiragana with ぁ on 20
@@ -202,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"voiced", {0x2A, 0x2B, 0x80, 0x2C}, "かぎく", true},
                     MatchCase{"semi_voiced_last", {0x2A, 0x3F, 0x81}, "かぱ", true},
                     MatchCase{"mark_missing", {0x2A, 0x2B, 0x2C}, "かぎく", false},
+                    MatchCase{"semi_voiced_mark_missing", {0x2A, 0x3F}, "かぱ", false},
                     MatchCase{"mark_not_in_the_word", {0x2A, 0x2B, 0x80, 0x2C}, "かきく", false},
                     MatchCase{"other_mark", {0x2A, 0x3F, 0x80}, "かぱ", false},
                     MatchCase{"third_code_off_by_one", {0x2A, 0x2B, 0x2D}, "かきく", false},
@@ -210,12 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"placeholder_between", {0x2A, 0x12, 0x2B}, "かき", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// Three records: 2A and the last byte 2B, 2B and the last byte 2C, 2A 2B.
+// Four records: 2A and the last byte 2B, 2B and the last byte 2C, 2A 2B,
+// and 21, which is か when ぁ is on 0E, the first character code.
 TEST(FindKanaWords, WordsDoNotRunIntoTheLastByteOrTheNextMessage)
 {
-    const std::vector<unsigned char> bytes{0x02, 0x2A, 0x2B, 0x02, 0x2B, 0x2C, 0x03, 0x2A, 0x2B, 0xFF};
+    const std::vector<unsigned char> bytes{0x02, 0x2A, 0x2B, 0x02, 0x2B, 0x2C, 0x03, 0x2A, 0x2B, 0xFF, 0x02, 0x21, 0xFF};
     const std::vector<KanaOrder> orders = kana_orders_named("unicode");
-    const std::vector<KanaWord> words = words_of({"かき", "きく"});
+    const std::vector<KanaWord> words = words_of({"かき", "きく", "かぁ"});
     EXPECT_EQ(summary(find_kana_words(walk(bytes), orders, words, 5), orders, words),
               (Lines{"unicode hiragana, ぁ=1F: きく@7/3", "unicode hiragana, ぁ=20: かき@7/3"}));
 }

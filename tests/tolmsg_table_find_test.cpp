@@ -334,7 +334,8 @@ TEST_P(FailedFind, ReportsWithStatus1)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedFind,
     testing::Values(
-        Failure{"missing_image", {"find", "absent.z64", "ようこそ"}, "", "absent.z64: cannot open: No such file or directory\n"},
+        Failure{"missing_image", {"find", "(absent).z64", "ようこそ"}, "",
+                "(absent).z64: cannot open: No such file or directory\n"},
         Failure{"not_an_image",
                 {"find", "text.txt", "ようこそ"},
                 "",
@@ -345,6 +346,18 @@ INSTANTIATE_TEST_SUITE_P(
                 SMALL_REPORT,
                 "cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+#ifndef _WIN32
+// A folder opens, but does not read.
+TEST_F(TolmsgTableFind, FolderForAnImageFails)
+{
+    std::filesystem::create_directory(dir / "folder.z64");
+    const RunResult result = run({"find", "folder.z64", "ようこそ"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "folder.z64: cannot read: Is a directory\n");
+}
+#endif
 
 struct CommandLine {
     const char* what;
@@ -383,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"order_without_value", {"find", "image.z64", "かか", "--order"}, "--order needs a value"},
         CommandLine{"unknown_order_name", {"find", "--order", "iroha", "image.z64", "かか"},
                     "--order: unknown order 'iroha': give gojuon, unicode or the kana of an order"},
-        CommandLine{"unknown_option", {"find", "--table=tol.tbl", "image.z64", "かか"}, "unknown option '--table'"}),
+        CommandLine{"unknown_option", {"find", "--table=tol.tbl", "image.z64", "かか"}, "unknown option '--table'"},
+        CommandLine{"unknown_short_option", {"find", "image.z64", "かか", "--all"}, "unknown option '--all'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
