@@ -49,11 +49,15 @@ std::string find_report(std::span<const FitFinds> finds, std::span<const KanaOrd
             for (std::size_t k = 0; k < word.places.size(); ++k) {
                 report += (k == 0 ? " " : ", ") + place_text(word.places[k]);
             }
-            if (word.count > word.places.size()) report += ", and " + std::to_string(word.count - word.places.size()) + " more";
+            if (word.count > word.places.size()) {
+                report += ", and " + std::to_string(word.count - word.places.size()) + " more";
+            }
             report += "\n";
         }
     }
-    if (finds.size() > FITS_SHOWN) report += "and " + counted(finds.size() - FITS_SHOWN, "more fit", "more fits") + "\n";
+    if (finds.size() > FITS_SHOWN) {
+        report += "and " + counted(finds.size() - FITS_SHOWN, "more fit", "more fits") + "\n";
+    }
     return report;
 }
 

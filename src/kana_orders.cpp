@@ -68,7 +68,8 @@ std::vector<KanaOrder> builtin_kana_orders()
 std::vector<KanaOrder> kana_orders_named(std::string_view name)
 {
     if (name == "gojuon") {
-        return {{"gojuon hiragana", std::u32string(GOJUON_HIRAGANA)}, {"gojuon katakana", std::u32string(GOJUON_KATAKANA)}};
+        return {{"gojuon hiragana", std::u32string(GOJUON_HIRAGANA)},
+                {"gojuon katakana", std::u32string(GOJUON_KATAKANA)}};
     }
     if (name == "unicode") {
         return {{"unicode hiragana", std::u32string(UNICODE_HIRAGANA)},

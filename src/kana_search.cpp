@@ -167,7 +167,8 @@ std::vector<FitFinds> find_kana_words(const WalkedRegion& region, std::span<cons
                 ++fit.places;
                 if (word.places.size() < places_kept) {
                     const auto message = std::upper_bound(row.message_first.begin(), row.message_first.end(), p);
-                    word.places.push_back({row.offsets[p], static_cast<std::size_t>(message - row.message_first.begin())});
+                    const auto number = static_cast<std::size_t>(message - row.message_first.begin());
+                    word.places.push_back({row.offsets[p], number});
                 }
             }
         }

@@ -130,9 +130,12 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 
     // The same bytes on every platform: LF line ends, also on Windows.
     use_binary_mode(out);
-    const std::string text = !options.print_listing ? find_report(finds, options.orders, options.words)
-                             : finds.empty()         ? ""
-                                                     : fit_listing(finds[0], options.orders, options.words);
+    std::string text;
+    if (!options.print_listing) {
+        text = find_report(finds, options.orders, options.words);
+    } else if (!finds.empty()) {
+        text = fit_listing(finds[0], options.orders, options.words);
+    }
     std::fwrite(text.data(), 1, text.size(), out);
 
     int status = 0;
@@ -146,8 +149,9 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
     }
     if (options.print_listing && finds.size() > 1 && finds[1].words_found == finds[0].words_found &&
         finds[1].places == finds[0].places) {
-        report(err, shown_name, "warning: " + fit_name(finds[1].fit, options.orders) + " fits as many words in as many places; listed " +
-                                    fit_name(finds[0].fit, options.orders));
+        report(err, shown_name,
+               "warning: " + fit_name(finds[1].fit, options.orders) + " fits as many words in as many places; listed " +
+                   fit_name(finds[0].fit, options.orders));
     }
     return status;
 }
