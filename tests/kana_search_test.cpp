@@ -215,15 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"placeholder_between", {0x2A, 0x12, 0x2B}, "かき", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// Four records: 2A and the last byte 2B, 2B and the last byte 2C, 2A 2B,
-// and 21, which is か when ぁ is on 0E, the first character code.
+// Records: 2A and the last byte 2B, 2B and the last byte 2C, 2A 2B; then
+// 21, which is か when ぁ is on 0E, the first character code, before the
+// record's end, a control code and ぁ itself.
 TEST(FindKanaWords, WordsDoNotRunIntoTheLastByteOrTheNextMessage)
 {
-    const std::vector<unsigned char> bytes{0x02, 0x2A, 0x2B, 0x02, 0x2B, 0x2C, 0x03, 0x2A, 0x2B, 0xFF, 0x02, 0x21, 0xFF};
+    const std::vector<unsigned char> bytes{0x02, 0x2A, 0x2B, 0x02, 0x2B, 0x2C, 0x03, 0x2A, 0x2B, 0xFF,
+                                           0x02, 0x21, 0xFF, 0x03, 0x21, 0x05, 0xFF, 0x03, 0x21, 0x0E, 0xFF};
     const std::vector<KanaOrder> orders = kana_orders_named("unicode");
     const std::vector<KanaWord> words = words_of({"かき", "きく", "かぁ"});
     EXPECT_EQ(summary(find_kana_words(walk(bytes), orders, words, 5), orders, words),
-              (Lines{"unicode hiragana, ぁ=1F: きく@7/3", "unicode hiragana, ぁ=20: かき@7/3"}));
+              (Lines{"unicode hiragana, ぁ=0E: かぁ@18/6", "unicode hiragana, ぁ=1F: きく@7/3",
+                     "unicode hiragana, ぁ=20: かき@7/3"}));
 }
 
 // An order lies on the character codes one after another, over the
@@ -252,15 +255,16 @@ TEST(FindKanaWords, OrdersWrittenOutKeepTheirGaps)
 }
 
 // More words found ranks first, then more places; each word keeps its first
-// places, in the image's order, and counts them all.
+// places, in the image's order, and counts them all. The fit with two words
+// is found first, the one with more places next.
 TEST(FindKanaWords, RanksFitsAndKeepsTheFirstPlaces)
 {
-    const std::vector<unsigned char> bytes = region_of({{0x30, 0x32, 0x30, 0x32, 0x30, 0x32}, {0x50, 0x52, 0x51, 0x50}});
+    const std::vector<unsigned char> bytes = region_of({{0x50, 0x52, 0x51, 0x50}, {0x30, 0x32, 0x30, 0x32, 0x30, 0x32}});
     const std::vector<KanaOrder> orders{order_of("かきくけ")};
     const std::vector<KanaWord> words = words_of({"かく", "きか"});
     const std::vector<FitFinds> finds = find_kana_words(walk(bytes), orders, words, 2);
-    EXPECT_EQ(summary(finds, orders, words), (Lines{"order 1, か=50: かく@13/2 きか@15/2", "order 1, か=30: かく@3/1 かく@5/1",
-                                                   "order 1, か=51: きか@14/2"}));
+    EXPECT_EQ(summary(finds, orders, words), (Lines{"order 1, か=50: かく@3/1 きか@5/1", "order 1, か=30: かく@11/2 かく@13/2",
+                                                   "order 1, か=51: きか@4/1"}));
     ASSERT_EQ(finds.size(), 3u);
     EXPECT_EQ(finds[0].words_found, 2u);
     EXPECT_EQ(finds[0].places, 2u);

@@ -394,8 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"voiced_kana_in_an_order", {"find", "--order=かが", "image.z64", "かか"},
                     "--order: 'が' (U+304C) is voiced: the game writes it as か and a mark, so the table holds か"},
         CommandLine{"order_without_value", {"find", "image.z64", "かか", "--order"}, "--order needs a value"},
-        CommandLine{"unknown_order_name", {"find", "--order", "iroha", "image.z64", "かか"},
-                    "--order: unknown order 'iroha': give gojuon, unicode or the kana of an order"},
+        CommandLine{"unknown_order_name", {"find", "--order", "aiueo", "image.z64", "かか"},
+                    "--order: unknown order 'aiueo': give gojuon, unicode or the kana of an order"},
         CommandLine{"unknown_option", {"find", "--table=tol.tbl", "image.z64", "かか"}, "unknown option '--table'"},
         CommandLine{"unknown_short_option", {"find", "image.z64", "かか", "--all"}, "unknown option '--all'"}),
     [](const auto& info) { return std::string(info.param.what); });
