@@ -44,12 +44,16 @@ bool split_kana(char32_t c, WordKana& kana)
     return false;
 }
 
-// "'か' (U+304B)"
+// "'か' (U+304B)". Appended piece by piece: "'" + utf8_of(c) makes g++ 12
+// at -O3 warn of an overlapping copy that cannot happen.
 std::string shown(char32_t c)
 {
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
-    return "'" + utf8_of(c) + "' (" + number + ")";
+    char number[24];
+    std::snprintf(number, sizeof number, "' (U+%04X)", static_cast<unsigned>(c));
+    std::string text(1, '\'');
+    text += utf8_of(c);
+    text += number;
+    return text;
 }
 
 bool is_kana_block(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
