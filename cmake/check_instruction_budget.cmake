@@ -2,18 +2,19 @@
 # workload with callgrind and fails when they exceed the budget. Instruction
 # counts repeat exactly from run to run, so the check is not timed and not
 # flaky.
-#   cmake -DVALGRIND=... -DTOOL=... -DMAKE_WORKLOAD=... -DDIR=... -DBUDGET=N [-DARGS=A|B|...] -P check_instruction_budget.cmake
-# ARGS are the tool's arguments, separated by '|' (default: workload.z64).
-if(NOT DEFINED ARGS)
-  set(ARGS workload.z64)
-endif()
-string(REPLACE "|" ";" tool_args "${ARGS}")
+#   cmake -DVALGRIND=... -DTOOL=... -DMAKE_WORKLOAD=... -DDIR=... -DBUDGET=N ["-DARGS=a b ..."]
+#         -P check_instruction_budget.cmake
+# ARGS are the tool's arguments, apart by spaces, workload.z64 by default.
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${MAKE_WORKLOAD} ${DIR} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "make_workload failed")
 endif()
-execute_process(COMMAND ${VALGRIND} --tool=callgrind --callgrind-out-file=/dev/null ${TOOL} ${tool_args}
+if(NOT DEFINED ARGS)
+  set(ARGS workload.z64)
+endif()
+separate_arguments(ARGS)
+execute_process(COMMAND ${VALGRIND} --tool=callgrind --callgrind-out-file=/dev/null ${TOOL} ${ARGS}
                 WORKING_DIRECTORY ${DIR}
                 OUTPUT_FILE ${DIR}/out.txt ERROR_VARIABLE report RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -8,10 +8,11 @@
 //
 // Checked besides "no crash": the table is read only within its 256 entries
 // (it lives in an allocation of its exact size, under AddressSanitizer), the
-// text equals that of a plain transcription of the walk, the output holds at
+// text equals that of the plain walk, the output holds at
 // most 4 bytes per byte read, the walk reads at most one byte past `end`, and
 // it reports success exactly when the image reaches `end`. The same image read
-// forward from a pipe gives the same text and result.
+// forward from a pipe gives the same text and result. The plain walk of the
+// records (record_walk.h), printed as tolmsg prints, is the reference.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +24,9 @@
 
 #include "char_table.h"
 #include "message_decoder.h"
+#include "record_walk.h"
 #include "rom_stream.h"
+#include "walk_text.h"
 
 namespace {
 
@@ -35,57 +38,18 @@ void check(bool holds, const char* what)
     }
 }
 
-// The walk written as plainly as possible, on an image held in memory.
-std::string reference_text(const std::string& image, const CharTable& table, std::uint64_t start,
-                           std::uint64_t end, bool& complete)
+// The plain walk of the records, on the image held in memory, printed as
+// tolmsg prints it.
+std::string reference_text(const std::string& image, const CharTable& table, std::uint32_t start,
+                           std::uint32_t end, bool& complete)
 {
-    std::string text;
-    const auto byte_at = [&](std::uint64_t offset) {
-        return offset < image.size() ? static_cast<unsigned char>(image[offset]) : -1;
-    };
-    int remaining = 0;
-    complete = false;
-    for (std::uint64_t pos = start; pos <= end; ++pos) {
-        const int c = byte_at(pos);
-        if (c < 0) return text;
-        if (remaining == 0) {
-            if (c == 0) continue;
-            text += '\n';
-            remaining = c;
-            if (c == 1) {
-                ++pos;
-                const int low = byte_at(pos);
-                if (low < 0 && pos <= end) return text;
-                remaining = 256 + (low < 0 ? 0 : low);
-            }
-            continue;
-        }
-        if (--remaining == 0) {
-            text += '\n';
-            continue;
-        }
-        if (c == 0x00 || c == 0x0A || c == 0x0B) {
-            text += '\n';
-        } else if (c <= 0x0D || c == 0xFF) {
-        } else if (c >= 0x11 && c <= 0x19) {
-            text += "\x81\x48\x81\x48";
-        } else {
-            const CharTableEntry& entry = table[c];
-            const int m = byte_at(pos + 1);
-            if (m == 0x80 || m == 0x81) {
-                text += static_cast<char>(entry[0]);
-                text += static_cast<char>((entry[1] + (m == 0x80 ? 1 : 2)) & 0xFF);
-                --remaining;
-                ++pos;
-            } else {
-                if (entry[0] != 0) text += static_cast<char>(entry[0]);
-                if (entry[0] != 0 && entry[1] != 0) text += static_cast<char>(entry[1]);
-                if (m < 0 && pos < end) return text;
-            }
-        }
-    }
-    complete = true;
-    return text;
+    const auto* data = reinterpret_cast<const unsigned char*>(image.data());
+    const std::span<const unsigned char> from_start =
+        start < image.size() ? std::span<const unsigned char>(data + start, image.size() - start)
+                             : std::span<const unsigned char>();
+    const WalkedRegion walked = walk_region(from_start, start, end);
+    complete = walked.complete;
+    return tolmsg_text_of_walk(walked, table);
 }
 
 // A read-only stream over `bytes`; /dev/null stands in for no bytes at all.

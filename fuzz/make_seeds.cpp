@@ -2,7 +2,8 @@
 // interesting paths at once, so that fuzzing starts from there.
 //
 //   make_seeds DIR   ->  DIR/dump_messages/*, DIR/char_table/*, DIR/rom_check/*,
-//                       DIR/table_listing/*, DIR/kana_search/*,
+//                       DIR/table_listing/*, DIR/script_agreement/*,
+//                       DIR/script_options/*, DIR/kana_search/*,
 //                       DIR/table_command_line/*
 
 #include <cstdio>
@@ -64,6 +65,23 @@ int main(int argc, char* argv[])
     write(dir / "dump_messages" / "short_image", walk_input(40, 510, messages));
     write(dir / "dump_messages" / "odd_table", walk_input(0, 255, messages));
     write(dir / "dump_messages" / "long_header_at_end", walk_input(0, 510, bytes({0x02, 0x31, 0x00, 0x01})));
+
+    // script_agreement: byte 0 is the byte order (% 3) and the distance to
+    // `end` (/ 3, less 42), then as for dump_messages.
+    const auto agreement_input = [&](int order, int distance, std::size_t table_size, const std::string& region) {
+        return std::string(1, static_cast<char>(order + 3 * (distance + 42))) +
+               walk_input(0, table_size, region).substr(1);
+    };
+    write(dir / "script_agreement" / "big_endian", agreement_input(0, 0, 510, messages));
+    write(dir / "script_agreement" / "byte_swapped_cut", agreement_input(1, 30, 510, messages));
+    write(dir / "script_agreement" / "little_endian_past_end", agreement_input(2, -5, 510, messages + bytes({0x81})));
+    write(dir / "script_agreement" / "odd_table", agreement_input(0, 0, 255, messages));
+
+    const std::string zero(1, '\0');
+    write(dir / "script_options" / "formats", "--format=json" + zero + "--table" + zero + "t.txt" + zero + "g.z64");
+    write(dir / "script_options" / "options_after", "g.z64" + zero + "--format" + zero + "po");
+    write(dir / "script_options" / "ended", "--" + zero + "--help" + zero);
+    write(dir / "script_options" / "wrong", "--format" + zero + "xml" + zero + "-x");
 
     write(dir / "char_table" / "full", table_file(512));
     write(dir / "char_table" / "odd", table_file(511));

@@ -53,7 +53,7 @@ lintian --fail-on error,warning --info --pedantic "$dist/tolmsg_${version}_amd64
 
 echo "-- a sample image, dumped by the default preset's tool"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target tolmsg tolmsg-table make_sample_rom >/dev/null
+cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script make_sample_rom >/dev/null
 sample=$checks/sample
 mkdir -p "$sample"
 build/default/tolmsg-table build examples/tol.tbl.txt "$sample/tol.tbl"
@@ -70,6 +70,14 @@ dumps_sample() {
   cmp "$checks/dumped.txt" "$expected" || failed "$* dumps the sample differently"
   echo "   $(basename "$*"): same output"
 }
+(cd "$sample" && "$root/build/default/tolmsg-script" --format json sample.z64 >"$checks/expected-script.json")
+# Runs a packaged tolmsg-script on the sample image and compares its JSON:
+# the same bytes on every platform.
+writes_sample_script() {
+  (cd "$sample" && "$@" --format json sample.z64 >"$checks/script.json")
+  cmp "$checks/script.json" "$checks/expected-script.json" || failed "$* writes another script of the sample"
+  echo "   $(basename "$*"): same script"
+}
 # Runs a packaged tolmsg-table on the sample listing and compares the table.
 builds_sample_table() {
   "$@" build examples/tol.tbl.txt "$checks/table.tbl" 2>/dev/null
@@ -83,7 +91,8 @@ mkdir "$checks/tarball"
 tar -xzf "$dist/tolmsg-$version-linux-x86_64.tar.gz" -C "$checks/tarball"
 [[ $(ls "$checks/tarball") == "tolmsg-$version" ]] || failed "the tarball's top folder is not tolmsg-$version"
 unpacked=$checks/tarball/tolmsg-$version
-for file in bin/tolmsg share/man/man1/tolmsg.1 share/doc/tolmsg/README.md \
+for file in bin/tolmsg share/man/man1/tolmsg.1 bin/tolmsg-script share/man/man1/tolmsg-script.1 \
+            share/doc/tolmsg/README.md \
             share/doc/tolmsg/LICENSE share/doc/tolmsg/CHANGELOG.md; do
   [[ -f $unpacked/$file ]] || failed "the tarball lacks $file"
 done
@@ -92,23 +101,26 @@ for program in "$unpacked"/bin/*; do
 done
 dumps_sample "$checks/expected.txt" "$unpacked/bin/tolmsg"
 builds_sample_table "$unpacked/bin/tolmsg-table"
+writes_sample_script "$unpacked/bin/tolmsg-script"
 
 echo "-- the Debian package"
 deb=$dist/tolmsg_${version}_amd64.deb
 dpkg-deb -x "$deb" "$checks/deb"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || failed "the .deb's version is not $version"
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || failed "the .deb depends on no C library"
-for file in usr/share/man/man1/tolmsg.1.gz usr/share/doc/tolmsg/copyright \
+for file in usr/share/man/man1/tolmsg.1.gz usr/share/man/man1/tolmsg-script.1.gz usr/bin/tolmsg-script \
+            usr/share/doc/tolmsg/copyright \
             usr/share/doc/tolmsg/changelog.gz; do
   [[ -f $checks/deb/$file ]] || failed "the .deb lacks /$file"
 done
 dumps_sample "$checks/expected.txt" "$checks/deb/usr/bin/tolmsg"
 builds_sample_table "$checks/deb/usr/bin/tolmsg-table"
+writes_sample_script "$checks/deb/usr/bin/tolmsg-script"
 
 echo "-- the Windows zip"
 unzip -q "$dist/tolmsg-$version-win64.zip" -d "$checks/zip"
 unzipped=$checks/zip/tolmsg-$version-win64
-for file in tolmsg.exe README.txt LICENSE.txt CHANGELOG.txt; do
+for file in tolmsg.exe tolmsg-script.exe README.txt LICENSE.txt CHANGELOG.txt; do
   [[ -f $unzipped/$file ]] || failed "the zip lacks $file"
 done
 for text in README.txt LICENSE.txt CHANGELOG.txt; do
@@ -123,8 +135,11 @@ done
 cmake --build --preset windows -j2 --target windows_resources_check >/dev/null
 wine build/windows/windows_resources_check.exe "$unzipped/tolmsg.exe" "$version" \
      "N64 Tolvane Message Converter" tolmsg.exe
+wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-script.exe" "$version" \
+     "Script writer for tolmsg: messages with numbers and codes" tolmsg-script.exe
 dumps_sample "$checks/expected-crlf.txt" wine "$unzipped/tolmsg.exe"
 builds_sample_table wine "$unzipped/tolmsg-table.exe"
+writes_sample_script wine "$unzipped/tolmsg-script.exe"
 
 if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
   echo "-- the browser page"

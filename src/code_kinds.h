@@ -14,15 +14,28 @@
 // kana (pa) as the plain one (ha) and 0x81. Elsewhere 0x80 and 0x81 are text
 // codes of their own.
 
+#include <array>
+
 enum CodeKind : unsigned char { CODE_TEXT, CODE_LINE_BREAK, CODE_CONTROL, CODE_PLACEHOLDER };
 
-constexpr CodeKind kind_of(unsigned code)
-{
-    if (code == 0x00 || code == 0x0A || code == 0x0B) return CODE_LINE_BREAK;
-    if (code <= 0x0D || code == 0xFF) return CODE_CONTROL;
-    if (code >= 0x11 && code <= 0x19) return CODE_PLACEHOLDER;
-    return CODE_TEXT;
-}
+// The kind of each code, looked up: walks ask it of every byte.
+inline constexpr std::array<CodeKind, 256> CODE_KINDS = [] {
+    std::array<CodeKind, 256> kinds{};
+    for (unsigned code = 0; code < 256; ++code) {
+        if (code == 0x00 || code == 0x0A || code == 0x0B) {
+            kinds[code] = CODE_LINE_BREAK;
+        } else if (code <= 0x0D || code == 0xFF) {
+            kinds[code] = CODE_CONTROL;
+        } else if (code >= 0x11 && code <= 0x19) {
+            kinds[code] = CODE_PLACEHOLDER;
+        } else {
+            kinds[code] = CODE_TEXT;
+        }
+    }
+    return kinds;
+}();
+
+constexpr CodeKind kind_of(unsigned char code) { return CODE_KINDS[code]; }
 
 inline constexpr unsigned char VOICED_MARK = 0x80;
 inline constexpr unsigned char SEMI_VOICED_MARK = 0x81;

@@ -48,110 +48,176 @@ std::optional<std::string> convert(UINT from, UINT to, std::string_view text)
 std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(CP_UTF8, CP932, utf8); }
 std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(CP932, CP_UTF8, cp932); }
 
-#else
-
-#include <iconv.h>
-
-namespace {
-
-// Opening a converter costs more than converting one character, and a
-// listing converts hundreds: each direction keeps its converter, reset
-// before each use. (The tool runs a single thread.)
-std::optional<std::string> convert(iconv_t converter, std::string_view text)
+// Windows converts a short text with little work: one call a line, through
+// UTF-16 (which CP932's characters all fit in one unit of).
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed)
 {
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    // At most 4 bytes out for each byte in, either way.
-    std::string out(text.size() * 4, '\0');
-    char* in_next = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* out_next = out.data();
-    std::size_t out_left = out.size();
-    // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
-    // convert instead of substituting anything.
-    const std::size_t failed = static_cast<std::size_t>(-1);
-    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) == failed || in_left != 0 ||
-        iconv(converter, nullptr, nullptr, &out_next, &out_left) == failed) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-} // namespace
-
-std::optional<std::string> cp932_from_utf8(std::string_view utf8)
-{
-    static const iconv_t converter = iconv_open("CP932", "UTF-8");
-    return convert(converter, utf8);
-}
-
-std::optional<std::string> utf8_from_cp932(std::string_view cp932)
-{
-    static const iconv_t converter = iconv_open("UTF-8", "CP932");
-    return convert(converter, cp932);
-}
-
-#endif
-
-namespace {
-
-using Converter = std::optional<std::string> (*)(std::string_view);
-
-// Converts texts[first, last) into converted[first, last) joined by line
-// feeds: a line feed is the same byte in both encodings and never part of a
-// longer character, so a joined text converts exactly where each of its parts
-// would convert alone, and splits back at its line feeds. Where the whole
-// fails, each half is tried on its own, down to single texts.
-void convert_joined(std::span<const std::string> texts, std::size_t first, std::size_t last, Converter convert,
-                    std::vector<std::optional<std::string>>& converted)
-{
-    if (first == last) return;
-    if (last - first == 1) {
-        converted[first] = convert(texts[first]);
-        return;
-    }
-    std::string joined;
-    for (std::size_t k = first; k < last; ++k) {
-        if (k > first) joined += '\n';
-        joined += texts[k];
-    }
-    if (const std::optional<std::string> whole = convert(joined)) {
-        std::size_t from = 0;
-        for (std::size_t k = first; k < last; ++k) {
-            const std::size_t to = k + 1 < last ? whole->find('\n', from) : whole->size();
-            converted[k] = whole->substr(from, to - from);
-            from = to + 1;
-        }
-        return;
-    }
-    const std::size_t middle = first + (last - first) / 2;
-    convert_joined(texts, first, middle, convert, converted);
-    convert_joined(texts, middle, last, convert, converted);
-}
-
-std::vector<std::optional<std::string>> convert_each(std::span<const std::string> texts, Converter convert)
-{
-    std::vector<std::optional<std::string>> converted(texts.size());
-    // Texts with a line feed of their own convert alone; the others in runs.
-    std::size_t run = 0;
-    for (std::size_t k = 0; k <= texts.size(); ++k) {
-        if (k < texts.size() && texts[k].find('\n') == std::string::npos) continue;
-        convert_joined(texts, run, k, convert, converted);
-        if (k < texts.size()) converted[k] = convert(texts[k]);
-        run = k + 1;
+    std::u32string converted;
+    for (std::size_t number = 0, from = 0; from < lines.size(); ++number) {
+        const std::size_t to = lines.find('\n', from);
+        const std::optional<std::wstring> line =
+            to == from ? std::wstring() : wide_from(CP932, lines.substr(from, to - from));
+        if (line) converted.append(line->begin(), line->end());
+        if (!line) failed.push_back(number);
+        converted += U'\n';
+        from = to + 1;
     }
     return converted;
 }
 
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed)
+{
+    std::string converted;
+    for (std::size_t number = 0, from = 0; from < lines.size(); ++number) {
+        const std::size_t to = lines.find(U'\n', from);
+        std::wstring wide;
+        bool in_utf16 = true;
+        for (const char32_t point : lines.substr(from, to - from)) {
+            in_utf16 = in_utf16 && point < 0x10000 && (point < 0xD800 || point > 0xDFFF);
+            wide += static_cast<wchar_t>(point);
+        }
+        const std::optional<std::string> line =
+            wide.empty() ? std::string() : in_utf16 ? narrow_from(CP932, wide) : std::nullopt;
+        if (line) converted += *line;
+        if (!line) failed.push_back(number);
+        converted += '\n';
+        from = to + 1;
+    }
+    return converted;
+}
+
+#else
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace {
+
+// Converts the longest start of `text` that converts into `out`, which has
+// `room` bytes, and returns how many bytes of `text` that start holds: all of
+// them, or up to the first character that does not convert. `out` moves past
+// what was written.
+//
+// Opening a converter costs more than converting one character, and a
+// listing converts hundreds: each direction keeps its converter, reset
+// before each use. (The tool runs a single thread.)
+std::size_t convert_prefix(iconv_t converter, std::string_view text, char*& out, std::size_t room)
+{
+    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in_next = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    std::size_t out_left = room;
+    // Without //TRANSLIT or //IGNORE, iconv stops at the first byte it cannot
+    // convert instead of substituting anything, and points at it.
+    const std::size_t failed = static_cast<std::size_t>(-1);
+    if (iconv(converter, &in_next, &in_left, &out, &out_left) != failed) {
+        iconv(converter, nullptr, nullptr, &out, &out_left);
+    }
+    return text.size() - in_left;
+}
+
+std::optional<std::string> convert(iconv_t converter, std::string_view text)
+{
+    // At most four bytes out for each byte in, either way.
+    std::string out(4 * text.size(), '\0');
+    char* end = out.data();
+    if (convert_prefix(converter, text, end, out.size()) != text.size()) return std::nullopt;
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+// Converts lines some dozens at a time, the characters of `lines` and of
+// the result one unit each on the Unicode side (UCS-4 in this machine's byte
+// order) and one or two bytes on the CP932 side. Where a line does not
+// convert, the converter stops in it: that line is left empty, and the rest
+// goes on after it, so that a line that stops the converter costs no more
+// than converting some dozens of lines again.
+template <typename Out, typename In>
+std::basic_string<Out> convert_lines(iconv_t converter, std::basic_string_view<In> lines,
+                                     std::vector<std::size_t>& failed)
+{
+    constexpr std::size_t LINES_AT_ONCE = 64;
+    // Where each line starts, and where the last one ends.
+    const std::unique_ptr<std::size_t[]> starts(new std::size_t[lines.size() + 1]);
+    std::size_t count = 0;
+    starts[0] = 0;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at] == In('\n')) starts[++count] = at + 1;
+    }
+    // A CP932 character is one or two bytes, and one unit of UCS-4. The
+    // room is not filled first: it is thousands of bytes.
+    const std::size_t units = sizeof(Out) == 1 ? 2 * lines.size() : lines.size();
+    const std::unique_ptr<Out[]> converted(new Out[units]);
+    char* const begin = reinterpret_cast<char*>(converted.get());
+    const std::size_t room = units * sizeof(Out);
+    char* put = begin;
+    for (std::size_t first = 0; first < count;) {
+        const std::size_t last = std::min(first + LINES_AT_ONCE, count);
+        const std::string_view run(reinterpret_cast<const char*>(lines.data() + starts[first]),
+                                   (starts[last] - starts[first]) * sizeof(In));
+        const std::size_t written = static_cast<std::size_t>(put - begin);
+        const std::size_t stopped = starts[first] + convert_prefix(converter, run, put, room - written) / sizeof(In);
+        // Lines up to the one it stopped in are converted, line feeds and all.
+        std::size_t line = first;
+        while (line < last && starts[line + 1] <= stopped) ++line;
+        if (line < last) {
+            // Left empty: what the converter wrote of it goes.
+            Out* end = reinterpret_cast<Out*>(put);
+            while (end > converted.get() && end[-1] != Out('\n')) --end;
+            *end++ = Out('\n');
+            put = reinterpret_cast<char*>(end);
+            failed.push_back(line++);
+        }
+        first = line;
+    }
+    return {converted.get(), static_cast<std::size_t>(put - begin) / sizeof(Out)};
+}
+
+iconv_t to_cp932()
+{
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return converter;
+}
+
+iconv_t from_cp932()
+{
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return converter;
+}
+
+// UCS-4 takes one step through the converter where UTF-8 takes two: half the
+// work a character. It is read and written in this machine's byte order.
+constexpr const char* UCS4 = std::endian::native == std::endian::little ? "UCS-4LE" : "UCS-4BE";
+
+iconv_t unicode_to_cp932()
+{
+    static const iconv_t converter = iconv_open("CP932", UCS4);
+    return converter;
+}
+
+iconv_t cp932_to_unicode()
+{
+    static const iconv_t converter = iconv_open(UCS4, "CP932");
+    return converter;
+}
+
 } // namespace
 
-std::vector<std::optional<std::string>> cp932_from_utf8_each(std::span<const std::string> utf8)
+std::optional<std::string> cp932_from_utf8(std::string_view utf8) { return convert(to_cp932(), utf8); }
+std::optional<std::string> utf8_from_cp932(std::string_view cp932) { return convert(from_cp932(), cp932); }
+
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed)
 {
-    return convert_each(utf8, cp932_from_utf8);
+    return convert_lines<char32_t>(cp932_to_unicode(), lines, failed);
 }
 
-std::vector<std::optional<std::string>> utf8_from_cp932_each(std::span<const std::string> cp932)
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed)
 {
-    return convert_each(cp932, utf8_from_cp932);
+    return convert_lines<char>(unicode_to_cp932(), lines, failed);
 }
+
+#endif

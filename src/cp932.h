@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +14,13 @@
 std::optional<std::string> cp932_from_utf8(std::string_view utf8);
 std::optional<std::string> utf8_from_cp932(std::string_view cp932);
 
-// Each of `texts` converted exactly as the functions above convert it alone,
-// in a few calls into the converter rather than one a text: a table's 768
-// entries and raised forms would otherwise cost more than the rest of a run.
-std::vector<std::optional<std::string>> cp932_from_utf8_each(std::span<const std::string> utf8);
-std::vector<std::optional<std::string>> utf8_from_cp932_each(std::span<const std::string> cp932);
+// Many short texts at once, each a line (every line ended by a line feed,
+// none holding another), each converted exactly as the functions above
+// convert it alone: a line with no exact form is left empty and its number
+// (from 0) put in `failed`. The Unicode side is one code point a char32_t.
+// A line feed is the same character in both encodings and never part of a
+// longer one, which is what lets lines be converted together: a table's 768
+// entries and raised forms one at a time, or through UTF-8, would cost more
+// than all the rest of a script.
+std::u32string unicode_from_cp932_lines(std::string_view lines, std::vector<std::size_t>& failed);
+std::string cp932_from_unicode_lines(std::u32string_view lines, std::vector<std::size_t>& failed);

@@ -37,7 +37,8 @@ void read_region(std::FILE* image, ImageRegion& read)
     errno = 0;
     RegionBytes region = read_region_bytes(rom, order, start, end);
     const int read_error = errno;
-    read.bytes = std::move(region.bytes);
+    read.storage = std::move(region.storage);
+    read.bytes = region.bytes;
     const std::string bounds = "the message region (" + hex_offset(start) + "-" + hex_offset(end) + ")";
     if (region.read_failed) {
         read.cut = "cannot read: " + error_text(read_error);

@@ -7,9 +7,10 @@
 
 #include "code_kinds.h"
 
-// The message region read plainly, one code at a time, record by record: the
-// walk that tolmsg's fast decoder is checked against, and that the other
-// programs build on. It reads the records exactly as tolmsg does:
+// The message region read plainly, record by record and, through next_code,
+// one code at a time: the walk that tolmsg's fast decoder is checked against,
+// and that the other programs build on. It reads the records exactly as
+// tolmsg does:
 //
 //   - 0x00 between records is filler;
 //   - a header is one byte L (0x02-0xFF), or 0x01 and a byte B for L = 256 + B;

@@ -5,7 +5,7 @@
 
 RegionBytes read_region_bytes(RomStream& rom, RomByteOrder order, std::uint32_t start, std::uint32_t end)
 {
-    RegionBytes region{{}, false};
+    RegionBytes region{{}, {}, false};
     if (end < start) return region;
     // A byte-swapped image swaps the bytes of each half-word, a little-endian
     // one reverses each word: big-endian byte o lies at o ^ 1 or o ^ 3. Whole
@@ -15,18 +15,22 @@ RegionBytes read_region_bytes(RomStream& rom, RomByteOrder order, std::uint32_t 
     const std::uint64_t wanted_to = std::uint64_t{end} + 2; // past the byte after the region
     const std::uint64_t to = (wanted_to + group - 1) / group * group;
 
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(to - from));
+    // Read straight into the memory that keeps the bytes: the region is
+    // tens of kilobytes, and neither filled with zeros first nor copied.
+    const std::size_t wanted = static_cast<std::size_t>(to - from);
+    region.storage.reset(new unsigned char[wanted]);
+    unsigned char* const bytes = region.storage.get();
     std::size_t got = 0;
-    if (rom_seek(rom, from)) got = rom_read(rom, bytes.data(), bytes.size());
+    if (rom_seek(rom, from)) got = rom_read(rom, bytes, wanted);
     region.read_failed = std::ferror(rom.file) != 0;
 
     got -= got % group;
     for (std::size_t at = 0; group > 1 && at < got; at += group) {
-        std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + group));
+        std::reverse(bytes + at, bytes + at + group);
     }
+    // Only the bytes from `start` on, up to the one after the region.
     const std::size_t skipped = static_cast<std::size_t>(start - from);
     const std::size_t kept = std::min<std::size_t>(got > skipped ? got - skipped : 0, wanted_to - start);
-    region.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(skipped),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(skipped + kept));
+    region.bytes = {bytes + std::min(skipped, got), kept};
     return region;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "rom_check.h"
 #include "rom_stream.h"
@@ -11,11 +12,12 @@
 // stands for (offsets stay big-endian offsets).
 
 struct RegionBytes {
+    std::unique_ptr<unsigned char[]> storage; // what `bytes` lies in
     // The big-endian image's bytes from `start` through `end + 1` (the byte
     // a walk may look at past the region), as far as the image has them. A
     // byte-swapped or little-endian image whose length is not a whole number of
     // half-words or words ends before its incomplete last one.
-    std::vector<unsigned char> bytes;
+    std::span<const unsigned char> bytes;
     bool read_failed; // a read failed before the image's end
 };
 

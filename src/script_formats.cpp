@@ -1,69 +1,145 @@
 #include "script_formats.h"
 
-#include <algorithm>
-#include <charconv>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "script_text.h"
 #include "utf8.h"
 
 namespace {
 
-void append_number(std::string& out, std::uint64_t value)
+// The parts of a line whose size is bounded are written at a pointer into
+// room asked for once: each function writes at `put` and returns the end.
+
+template <std::size_t N>
+char* put_literal(char* put, const char (&literal)[N])
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    std::memcpy(put, literal, N - 1);
+    return put + N - 1;
 }
 
-// 0xFB5C54: six upper-case hex digits or more.
-void append_offset(std::string& out, std::uint32_t offset)
-{
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, offset, 16);
-    out += "0x";
-    out.append(6 - std::min<std::ptrdiff_t>(6, result.ptr - digits), '0');
-    for (const char* c = digits; c != result.ptr; ++c) out += static_cast<char>(*c >= 'a' ? *c - 'a' + 'A' : *c);
-}
+char* put_boolean(char* put, bool value) { return value ? put_literal(put, "true") : put_literal(put, "false"); }
 
-void append_hex(std::string& out, std::span<const unsigned char> bytes)
+// At most 20 bytes.
+char* put_number(char* put, std::uint64_t value)
 {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    const std::size_t used = out.size();
-    out.resize(used + 2 * bytes.size());
-    char* put = out.data() + used;
-    for (const unsigned char byte : bytes) {
-        *put++ = DIGITS[byte >> 4];
-        *put++ = DIGITS[byte & 0xF];
+    // Two digits at a time.
+    static constexpr auto PAIRS = [] {
+        std::array<char, 200> pairs{};
+        for (int n = 0; n < 100; ++n) {
+            pairs[2 * n] = static_cast<char>('0' + n / 10);
+            pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+        return pairs;
+    }();
+    if (value >= 100000000) { // not an offset or a length: a digit at a time
+        char digits[20];
+        char* first = digits + sizeof digits;
+        for (; value != 0; value /= 10) *--first = static_cast<char>('0' + value % 10);
+        const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+        std::memcpy(put, first, count);
+        return put + count;
     }
+    // Eight digits, leading zeros and all, from two halves of four; then the
+    // ones that count. (Multiplying and shifting divides these exactly.)
+    const auto number = static_cast<std::uint32_t>(value);
+    const auto high = static_cast<std::uint32_t>(std::uint64_t{number} * 109951163 >> 40); // number / 10000
+    const std::uint32_t low = number - high * 10000;
+    const std::uint32_t high_hundreds = high * 5243 >> 19, low_hundreds = low * 5243 >> 19; // / 100
+    // At 8-15, with room for copying eight bytes from any of them.
+    char digits[24] = {};
+    std::memcpy(digits + 8, &PAIRS[2 * high_hundreds], 2);
+    std::memcpy(digits + 10, &PAIRS[2 * (high - high_hundreds * 100)], 2);
+    std::memcpy(digits + 12, &PAIRS[2 * low_hundreds], 2);
+    std::memcpy(digits + 14, &PAIRS[2 * (low - low_hundreds * 100)], 2);
+    const int count = number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : number < 10000 ? 4
+                    : number < 100000 ? 5 : number < 1000000 ? 6 : number < 10000000 ? 7 : 8;
+    std::memcpy(put, digits + 16 - count, 8);
+    return put + count;
 }
+
+// 0xFB5C54: six upper-case hex digits or more; at most 10 bytes.
+char* put_offset(char* put, std::uint32_t offset)
+{
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    int count = 6;
+    while (count < 8 && offset >> 4 * count != 0) ++count;
+    *put++ = '0';
+    *put++ = 'x';
+    for (int k = count - 1; k >= 0; --k) *put++ = DIGITS[offset >> 4 * k & 0xF];
+    return put;
+}
+
+// Lower-case hex, two digits a byte; may write 32 bytes past the end.
+char* put_hex(char* put, std::span<const unsigned char> bytes)
+{
+    const unsigned char* at = bytes.data();
+    const unsigned char* const end = at + bytes.size();
+#ifdef __SSE2__
+    // Sixteen bytes at a time: their high and low digits interleaved, each
+    // digit '0' + d, and 'a' - 10 + d from 10 on.
+    const __m128i low_nibble = _mm_set1_epi8(0x0F);
+    for (; end - at >= 16; at += 16, put += 32) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(sixteen, 4), low_nibble);
+        const __m128i low = _mm_and_si128(sixteen, low_nibble);
+        const auto digits = [](__m128i values) {
+            const __m128i letters = _mm_cmpgt_epi8(values, _mm_set1_epi8(9));
+            return _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8('0')),
+                                _mm_and_si128(letters, _mm_set1_epi8('a' - '0' - 10)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(put), digits(_mm_unpacklo_epi8(high, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 16), digits(_mm_unpackhi_epi8(high, low)));
+    }
+#endif
+    // Each byte's two digits, as they lie in memory.
+    static constexpr auto PAIRS = [] {
+        constexpr char DIGITS[] = "0123456789abcdef";
+        std::array<char, 2 * 256> pairs{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            pairs[2 * byte] = DIGITS[byte >> 4];
+            pairs[2 * byte + 1] = DIGITS[byte & 0xF];
+        }
+        return pairs;
+    }();
+    for (; at < end; ++at, put += 2) std::memcpy(put, &PAIRS[2 * *at], 2);
+    return put;
+}
+
+// Room for a heading or a row's fields: literals, three numbers, an offset.
+constexpr std::size_t HEADING_ROOM = 192;
 
 // Escapes for each format. Text from the table has no control characters
 // (those are tags) but the line feed.
-std::string as_is(const std::string& text, bool& special)
-{
-    special = false;
-    return text;
-}
+std::string as_is(const std::string& text) { return text; }
 
-std::string csv_escaped(const std::string& text, bool& special)
+std::string csv_escaped(const std::string& text)
 {
     std::string escaped;
-    special = false;
     for (const char c : text) {
         if (c == '"') escaped += '"';
-        if (c == '"' || c == ',' || c == '\n' || c == '\r') special = true;
         escaped += c;
     }
     return escaped;
 }
 
+// Whether a CSV field needs quotes around it.
+bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+
 // A JSON string's contents, and a PO string's: the same escapes serve both.
-std::string c_escaped(const std::string& text, bool& special)
+// A message's text holds no control character but the line feed (the others
+// are tags); a name given on the command line may, and JSON reads \u00XX
+// (the PO template writes the name in a comment).
+std::string c_escaped(const std::string& text)
 {
     static constexpr char DIGITS[] = "0123456789abcdef";
     std::string escaped;
-    special = false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -86,86 +162,109 @@ std::string c_escaped(const std::string& text, bool& special)
 
 std::string json_string(const std::string& text)
 {
-    bool special = false;
-    return '"' + c_escaped(valid_utf8(text), special) + '"';
+    return '"' + c_escaped(valid_utf8(text)) + '"';
 }
 
-const char* boolean(bool value) { return value ? "true" : "false"; }
 
-std::string write_text(const ScriptSource& source, const CodePieces& pieces)
+// Room enough for most scripts from the start, so that the text is seldom
+// moved: each region byte gives a few bytes of text (and two of hex).
+TextBuffer buffer_for(const ScriptSource& source)
 {
-    std::string out;
+    std::size_t region_bytes = 0;
+    for (const Message& message : source.walked.messages) region_bytes += message.record.size();
+    return TextBuffer(8 * region_bytes + 64 * source.walked.messages.size() + 4096);
+}
+
+TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
+{
+    TextBuffer out = buffer_for(source);
     for (const Message& message : source.walked.messages) {
-        out += '#';
-        append_number(out, message.number);
-        out += " @";
-        append_offset(out, message.offset);
-        out += " L=";
-        append_number(out, message.length);
-        if (!message.complete) out += " cut";
-        out += '\n';
+        char* put = out.room(HEADING_ROOM);
+        put = put_literal(put, "#");
+        put = put_number(put, message.number);
+        put = put_literal(put, " @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, " L=");
+        put = put_number(put, message.length);
+        if (!message.complete) put = put_literal(put, " cut");
+        put = put_literal(put, "\n");
+        out.keep(put);
         append_message_text(out, message, pieces);
-        out += "\n\n";
+        out.append("\n\n");
     }
     return out;
 }
 
-std::string write_csv(const ScriptSource& source, const CodePieces& pieces)
+TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
 {
-    std::string out = "\xEF\xBB\xBF" "number,offset,length,complete,text\r\n";
+    TextBuffer out = buffer_for(source);
+    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text\r\n");
     for (const Message& message : source.walked.messages) {
-        append_number(out, message.number);
-        out += ',';
-        append_offset(out, message.offset);
-        out += ',';
-        append_number(out, message.length);
-        out += ',';
-        out += boolean(message.complete);
-        out += ',';
+        char* put = out.room(HEADING_ROOM);
+        put = put_number(put, message.number);
+        put = put_literal(put, ",");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, ",");
+        put = put_number(put, message.length);
+        put = put_literal(put, ",");
+        put = put_boolean(put, message.complete);
+        put = put_literal(put, ",");
+        out.keep(put);
         // Quoted only where it has to be: the quote is put in front afterwards.
         const std::size_t text_at = out.size();
-        if (append_message_text(out, message, pieces)) {
-            out.insert(text_at, 1, '"');
-            out += '"';
+        append_message_text(out, message, pieces);
+        if (needs_quotes(out.view().substr(text_at))) {
+            out.insert(text_at, '"');
+            out.append('"');
         }
-        out += "\r\n";
+        out.append("\r\n");
     }
     return out;
 }
 
-std::string write_json(const ScriptSource& source, const CodePieces& pieces)
+TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
 {
-    std::string out = "{\"image\": " + json_string(source.image_name) + ", \"region\": {\"start\": ";
-    append_number(out, source.start);
-    out += ", \"end\": ";
-    append_number(out, source.end);
-    out += "}, \"complete\": ";
-    out += boolean(source.walked.complete);
-    out += ", \"messages\": [\n";
+    TextBuffer out = buffer_for(source);
+    out.append("{\"image\": " + json_string(source.image_name));
+    char* put = out.room(HEADING_ROOM);
+    put = put_literal(put, ", \"region\": {\"start\": ");
+    put = put_number(put, source.start);
+    put = put_literal(put, ", \"end\": ");
+    put = put_number(put, source.end);
+    put = put_literal(put, "}, \"complete\": ");
+    put = put_boolean(put, source.walked.complete);
+    put = put_literal(put, ", \"messages\": [\n");
+    out.keep(put);
     bool first = true;
     for (const Message& message : source.walked.messages) {
-        out += first ? "{\"number\": " : ",\n{\"number\": ";
+        put = out.room(HEADING_ROOM);
+        if (!first) put = put_literal(put, ",\n");
         first = false;
-        append_number(out, message.number);
-        out += ", \"offset\": ";
-        append_number(out, message.offset);
-        out += ", \"length\": ";
-        append_number(out, message.length);
-        out += ", \"complete\": ";
-        out += boolean(message.complete);
-        out += ", \"text\": \"";
+        put = put_literal(put, "{\"number\": ");
+        put = put_number(put, message.number);
+        put = put_literal(put, ", \"offset\": ");
+        put = put_number(put, message.offset);
+        put = put_literal(put, ", \"length\": ");
+        put = put_number(put, message.length);
+        put = put_literal(put, ", \"complete\": ");
+        put = put_boolean(put, message.complete);
+        put = put_literal(put, ", \"text\": \"");
+        out.keep(put);
         append_message_text(out, message, pieces);
-        out += "\", \"bytes\": \"";
-        append_hex(out, message.record);
-        out += "\"}";
+        put = out.room(2 * message.record.size() + 64);
+        put = put_literal(put, "\", \"bytes\": \"");
+        put = put_hex(put, message.record);
+        put = put_literal(put, "\"}");
+        out.keep(put);
     }
-    out += first ? "]}\n" : "\n]}\n";
+    if (!first) out.append("\n");
+    out.append("]}\n");
     return out;
 }
 
 // A PO string of several lines is written as one quoted string a line, each
 // ending in its \n, after an empty first one, as gettext's own tools write it.
-void append_po_string(std::string& out, const std::string& escaped)
+void append_po_string(TextBuffer& out, const std::string& escaped)
 {
     std::vector<std::size_t> line_ends; // just past each \n
     for (std::size_t at = 0; at < escaped.size(); ++at) {
@@ -174,58 +273,58 @@ void append_po_string(std::string& out, const std::string& escaped)
         if (escaped[at] == 'n') line_ends.push_back(at + 1);
     }
     if (line_ends.empty() || (line_ends.size() == 1 && line_ends[0] == escaped.size())) {
-        out += '"' + escaped + "\"\n";
+        out.append('"' + escaped + "\"\n");
         return;
     }
-    out += "\"\"\n";
+    out.append("\"\"\n");
     std::size_t from = 0;
     for (const std::size_t to : line_ends) {
-        out += '"' + escaped.substr(from, to - from) + "\"\n";
+        out.append('"' + escaped.substr(from, to - from) + "\"\n");
         from = to;
     }
-    if (from < escaped.size()) out += '"' + escaped.substr(from) + "\"\n";
+    if (from < escaped.size()) out.append('"' + escaped.substr(from) + "\"\n");
 }
 
-std::string write_po(const ScriptSource& source, const CodePieces& pieces)
+TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
 {
-    bool special = false;
-    std::string out = "# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name), special) +
-                      ", by tolmsg-script.\n"
-                      "msgid \"\"\n"
-                      "msgstr \"\"\n"
-                      "\"Project-Id-Version: Tolvane\\n\"\n"
-                      // As xgettext leaves them in a template, for msginit
-                      // and the translator's editor to fill in.
-                      "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
-                      "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
-                      "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
-                      "\"Language: \\n\"\n"
-                      "\"MIME-Version: 1.0\\n\"\n"
-                      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                      "\"Content-Transfer-Encoding: 8bit\\n\"\n";
-    std::string text;
+    TextBuffer out = buffer_for(source);
+    out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name)) + ", by tolmsg-script.\n");
+    // The fields a template leaves for msginit and the translator's editor
+    // to fill in stand as xgettext leaves them.
+    out.append("msgid \"\"\n"
+               "msgstr \"\"\n"
+               "\"Project-Id-Version: Tolvane\\n\"\n"
+               "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+               "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+               "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
+               "\"Language: \\n\"\n"
+               "\"MIME-Version: 1.0\\n\"\n"
+               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+               "\"Content-Transfer-Encoding: 8bit\\n\"\n");
     for (const Message& message : source.walked.messages) {
-        out += "\n#. @";
-        append_offset(out, message.offset);
-        out += " L=";
-        append_number(out, message.length);
-        if (!message.complete) out += ", cut: the image or the region ends inside this message";
-        out += "\nmsgctxt \"";
-        append_number(out, message.number);
-        out += " @";
-        append_offset(out, message.offset);
-        out += "\"\nmsgid ";
-        text.clear();
+        char* put = out.room(HEADING_ROOM);
+        put = put_literal(put, "\n#. @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, " L=");
+        put = put_number(put, message.length);
+        if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
+        put = put_literal(put, "\nmsgctxt \"");
+        put = put_number(put, message.number);
+        put = put_literal(put, " @");
+        put = put_offset(put, message.offset);
+        put = put_literal(put, "\"\nmsgid ");
+        out.keep(put);
+        TextBuffer text;
         append_message_text(text, message, pieces);
-        append_po_string(out, text);
-        out += "msgstr \"\"\n";
+        append_po_string(out, std::string(text.view()));
+        out.append("msgstr \"\"\n");
     }
     return out;
 }
 
 } // namespace
 
-std::string write_script(ScriptFormat format, const ScriptSource& source)
+TextBuffer write_script(ScriptFormat format, const ScriptSource& source)
 {
     const CodeTexts texts = code_texts(source.table);
     switch (format) {
@@ -234,5 +333,5 @@ std::string write_script(ScriptFormat format, const ScriptSource& source)
     case SCRIPT_JSON: return write_json(source, code_pieces(texts, c_escaped));
     case SCRIPT_PO: return write_po(source, code_pieces(texts, c_escaped));
     }
-    return {};
+    return TextBuffer();
 }

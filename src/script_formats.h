@@ -5,6 +5,7 @@
 
 #include "char_table.h"
 #include "record_walk.h"
+#include "text_buffer.h"
 
 // The script written out in one of four formats, as UTF-8 bytes that are the
 // same on every platform and depend only on what is given here:
@@ -27,4 +28,4 @@ struct ScriptSource {
     const CharTable& table;
 };
 
-std::string write_script(ScriptFormat format, const ScriptSource& source);
+TextBuffer write_script(ScriptFormat format, const ScriptSource& source);

@@ -2,24 +2,38 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "table_listing.h"
 
 namespace {
 
-std::string tag(unsigned code)
+CodeText text_of(std::string_view bytes)
+{
+    CodeText text{};
+    for (const char byte : bytes) text.bytes[text.size++] = byte;
+    return text;
+}
+
+void append_tag(CodeText& text, unsigned code)
 {
     const char* digits = "0123456789ABCDEF";
-    return {'{', digits[code >> 4], digits[code & 0xF], '}'};
+    const char tag[] = {'{', digits[code >> 4], digits[code & 0xF], '}'};
+    for (const char byte : tag) text.bytes[text.size++] = byte;
+}
+
+CodeText tag(unsigned code)
+{
+    CodeText text{};
+    append_tag(text, code);
+    return text;
 }
 
 // A character the table prints, with its braces doubled.
-std::string as_text(const std::string& character)
+CodeText as_text(std::string_view character)
 {
-    if (character == "{") return "{{";
-    if (character == "}") return "}}";
-    return character;
+    if (character == "{") return text_of("{{");
+    if (character == "}") return text_of("}}");
+    return text_of(character);
 }
 
 } // namespace
@@ -27,13 +41,29 @@ std::string as_text(const std::string& character)
 CodeTexts code_texts(const CharTable& table)
 {
     CodeTexts texts;
-    // The bytes each text code prints in each form, as tolmsg prints them.
-    std::vector<std::string> printed;
-    std::vector<std::size_t> index_of;
+    // The bytes each text code prints in each form, as tolmsg prints them,
+    // a line each (append_entry_line), all converted together: plain, the
+    // entry as a string; with a mark, both bytes, always, the second raised by
+    // one or two (wrapping at 256).
+    std::string printed;
+    printed.reserve(3 * 3 * 256);
     for (unsigned code = 0; code < 256; ++code) {
-        switch (kind_of(code)) {
+        if (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) continue;
+        const CharTableEntry& entry = table[code];
+        append_entry_line(printed, reinterpret_cast<const char*>(entry.data()));
+        for (const int by : {1, 2}) {
+            const char raised[2] = {static_cast<char>(entry[0]), static_cast<char>(entry[1] + by)};
+            append_entry_line(printed, {raised, 2});
+        }
+    }
+    const std::string characters = characters_of_entries(printed);
+
+    const char* character = characters.data();
+    for (unsigned code = 0; code < 256; ++code) {
+        switch (kind_of(static_cast<unsigned char>(code))) {
         case CODE_LINE_BREAK:
-            texts[code] = code == 0x0A ? "\n" : tag(code) + "\n";
+            texts[code] = code == 0x0A ? text_of("\n") : tag(code);
+            if (code != 0x0A) texts[code].bytes[texts[code].size++] = '\n';
             continue;
         case CODE_CONTROL:
         case CODE_PLACEHOLDER:
@@ -42,57 +72,91 @@ CodeTexts code_texts(const CharTable& table)
         case CODE_TEXT:
             break;
         }
-        const CharTableEntry& entry = table[code];
-        const auto raised = [&](int by) { return static_cast<char>(entry[1] + by); };
-        printed.push_back(reinterpret_cast<const char*>(entry.data()));
-        printed.push_back({static_cast<char>(entry[0]), raised(1)});
-        printed.push_back({static_cast<char>(entry[0]), raised(2)});
-        for (unsigned form : {FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED}) index_of.push_back(code + 256 * form);
-    }
-    const std::vector<std::optional<std::string>> characters = characters_of_entries(printed);
-    for (std::size_t k = 0; k < printed.size(); ++k) {
-        const std::size_t index = index_of[k];
-        const unsigned code = index % 256;
-        const unsigned form = static_cast<unsigned>(index / 256);
-        if (characters[k]) {
-            texts[index] = as_text(*characters[k]);
-        } else {
-            texts[index] = tag(code) + (form == FORM_PLAIN ? "" : tag(form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK));
+        for (const CodeForm form : {FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED}) {
+            const char* end = character;
+            while (*end != '\n') ++end;
+            CodeText& text = texts[code + 256 * form];
+            if (end != character) {
+                text = as_text({character, static_cast<std::size_t>(end - character)});
+            } else {
+                text = tag(code);
+                if (form != FORM_PLAIN) append_tag(text, form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK);
+            }
+            character = end + 1;
         }
     }
     return texts;
 }
 
-CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text, bool& special))
+CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text))
 {
-    CodePieces pieces{};
+    // Bytes that some format escapes: quotes, backslashes, control characters.
+    static constexpr auto ESCAPED = [] {
+        std::array<bool, 256> escaped{};
+        for (unsigned byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+        escaped['"'] = escaped['\\'] = true;
+        return escaped;
+    }();
+    CodePieces pieces;
     for (std::size_t index = 0; index < texts.size(); ++index) {
-        bool special = false;
-        const std::string escaped = escape(texts[index], special);
-        if (escaped.size() > sizeof pieces[index].bytes) throw std::logic_error("a code's text is too long to copy whole");
-        std::memcpy(pieces[index].bytes, escaped.data(), escaped.size());
-        pieces[index].size = static_cast<unsigned char>(escaped.size());
-        pieces[index].special = special ? 1 : 0;
+        const auto code = static_cast<unsigned char>(index % 256);
+        const bool takes_mark = index >= 256 && kind_of(code) == CODE_TEXT;
+        // Any other code leaves the byte after it alone, mark or not. Most
+        // texts hold nothing that a format escapes.
+        const CodeText& text = texts[takes_mark ? index : code];
+        bool plain = true;
+        for (const char c : text.view()) plain &= !ESCAPED[static_cast<unsigned char>(c)];
+        if (plain) {
+            std::memcpy(&pieces.bytes[index], text.bytes, sizeof text.bytes);
+            pieces.size[index] = text.size;
+        } else {
+            const std::string escaped = escape(std::string(text.view()));
+            if (escaped.size() > sizeof pieces.bytes[index]) throw std::logic_error("a code's text is too long to copy whole");
+            char padded[sizeof pieces.bytes[index]] = {};
+            escaped.copy(padded, escaped.size());
+            std::memcpy(&pieces.bytes[index], padded, sizeof padded);
+            pieces.size[index] = static_cast<unsigned char>(escaped.size());
+        }
+        pieces.advance[index] = takes_mark ? 2 : 1;
     }
     return pieces;
 }
 
-bool append_message_text(std::string& out, const Message& message, const CodePieces& pieces)
+namespace {
+
+// Where the pieces for the form that the byte after a code would give it,
+// were it a text code, begin.
+constexpr auto ROW_AFTER = [] {
+    std::array<std::size_t, 256> rows{};
+    for (unsigned byte = 0; byte < 256; ++byte) rows[byte] = 256 * form_with(static_cast<unsigned char>(byte));
+    return rows;
+}();
+
+} // namespace
+
+void append_message_text(TextBuffer& out, const Message& message, const CodePieces& pieces)
 {
+    if (message.codes.empty()) return;
+    const unsigned char* at = message.codes.data();
+    const unsigned char* const last = at + message.codes.size() - 1;
     // Every code copies a whole piece and keeps its size of it.
-    const std::size_t used = out.size();
-    out.resize(used + message.codes.size() * sizeof(CodePiece));
-    char* put = out.data() + used;
-    unsigned special = 0;
-    for (std::size_t at = 0; at < message.codes.size();) {
-        const MessageCode code = next_code(message, at);
-        const CodePiece& piece = pieces[code.code + 256 * form_with(code.mark)];
-        std::memcpy(put, &piece, sizeof piece);
-        put += piece.size;
-        special |= piece.special;
+    char* put = out.room(message.codes.size() * sizeof pieces.bytes[0]);
+    const auto copy = [&](std::size_t index) {
+        std::memcpy(put, &pieces.bytes[index], sizeof pieces.bytes[index]);
+        put += pieces.size[index];
+        at += pieces.advance[index];
+    };
+    // A code takes at most two bytes: four codes at a time while eight bytes
+    // are left before the last.
+    while (last - at >= 8) {
+        copy(ROW_AFTER[at[1]] + at[0]);
+        copy(ROW_AFTER[at[1]] + at[0]);
+        copy(ROW_AFTER[at[1]] + at[0]);
+        copy(ROW_AFTER[at[1]] + at[0]);
     }
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return special != 0;
+    while (at < last) copy(ROW_AFTER[at[1]] + at[0]);
+    if (at == last) copy(at[0]); // the last code has no byte after it
+    out.keep(put);
 }
 
 std::string message_text(const Message& message, const CodeTexts& texts)
@@ -100,7 +164,7 @@ std::string message_text(const Message& message, const CodeTexts& texts)
     std::string text;
     for (std::size_t at = 0; at < message.codes.size();) {
         const MessageCode code = next_code(message, at);
-        text += texts[code.code + 256 * form_with(code.mark)];
+        text += texts[code.code + 256 * form_with(code.mark)].view();
     }
     return text;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "char_table.h"
 #include "record_walk.h"
+#include "text_buffer.h"
 
 // How the script shows a message's codes, as UTF-8 text:
 //
@@ -23,7 +26,14 @@
 // Each code's text in each form: code + 256 * form. Codes other than text
 // codes have only their plain form.
 enum CodeForm : unsigned { FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED };
-using CodeTexts = std::array<std::string, 3 * 256>;
+
+// A code's text: at most eight bytes (a tag and a mark's tag), the rest zero.
+struct CodeText {
+    char bytes[8];
+    unsigned char size;
+    std::string_view view() const { return {bytes, size}; }
+};
+using CodeTexts = std::array<CodeText, 3 * 256>;
 
 // Each entry and raised form is converted once, not once a character.
 CodeTexts code_texts(const CharTable& table);
@@ -35,21 +45,22 @@ constexpr CodeForm form_with(unsigned char mark)
 }
 
 // The texts made ready for one output format, each escaped as that format
-// needs, and copied sixteen bytes at a time.
-struct CodePiece {
-    char bytes[14];
-    unsigned char size;
-    unsigned char special; // the format flags it (a CSV field with it needs quotes)
+// needs, and copied eight bytes at a time. Each piece is for a code and the
+// byte after it, code + 256 * the form that byte would give a text code; it
+// says how many bytes it stands for: two for a text code and the mark it
+// takes, one otherwise.
+struct CodePieces {
+    std::array<std::uint64_t, 3 * 256> bytes{}; // as they lie in memory
+    std::array<unsigned char, 3 * 256> size{};
+    std::array<unsigned char, 3 * 256> advance{};
 };
-using CodePieces = std::array<CodePiece, 3 * 256>;
 
-// `escape` gives a text as the format writes it, at most 14 bytes, and says
-// whether it is special.
-CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text, bool& special));
+// `escape` gives a text as the format writes it, in at most 8 bytes; a text
+// with no quote, backslash or control character is taken as it is.
+CodePieces code_pieces(const CodeTexts& texts, std::string (*escape)(const std::string& text));
 
-// Appends the text of the message's codes, each as its piece; returns whether
-// any of them was special.
-bool append_message_text(std::string& out, const Message& message, const CodePieces& pieces);
+// Appends the text of the message's codes, each as its piece.
+void append_message_text(TextBuffer& out, const Message& message, const CodePieces& pieces);
 
-// The message's text, unescaped.
+// The message's text, unescaped, read one code at a time.
 std::string message_text(const Message& message, const CodeTexts& texts);

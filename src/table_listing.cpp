@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "code_kinds.h"
@@ -138,7 +140,7 @@ public:
 private:
     void read_value(int code, std::string_view value)
     {
-        const CodeKind kind = kind_of(static_cast<unsigned>(code));
+        const CodeKind kind = kind_of(static_cast<unsigned char>(code));
         std::array<int, 2> entry{0, 0};
         if (value.substr(0, 2) == "\\x") {
             const std::optional<std::array<int, 2>> raw = raw_bytes(value);
@@ -207,54 +209,86 @@ BuiltTable build_table(std::string_view listing)
     return std::move(reader.table);
 }
 
-std::vector<std::optional<std::string>> characters_of_entries(std::span<const std::string> entries)
+std::string characters_of_entries(std::string_view entry_lines)
 {
-    std::vector<std::optional<std::string>> characters(entries.size());
-    std::vector<std::string> candidates;
-    std::vector<std::size_t> candidate_of;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const std::string& bytes = entries[k];
-        if (bytes.empty() || bytes.size() > 2 || bytes.find('\0') != std::string::npos) continue;
-        candidates.push_back(bytes);
-        candidate_of.push_back(k);
-    }
     // One character that survives editing, and that CP932 writes back as the
     // same bytes (not the case for NEC and IBM duplicates, which read as the
-    // same characters as other codes).
-    const std::vector<std::optional<std::string>> read = utf8_from_cp932_each(candidates);
-    std::vector<std::string> plain;
-    std::vector<std::size_t> plain_of;
-    for (std::size_t k = 0; k < read.size(); ++k) {
-        if (!read[k]) continue;
-        const std::optional<std::u32string> points = utf8_characters(*read[k]);
-        if (!points || points->size() != 1 || !survives_editing((*points)[0])) continue;
-        plain.push_back(*read[k]);
-        plain_of.push_back(candidate_of[k]);
+    // same characters as other codes). There are hundreds of lines of a few
+    // bytes each: they are walked with pointers, in buffers that are not
+    // filled first.
+    std::vector<std::size_t> failed;
+    const std::u32string read = unicode_from_cp932_lines(entry_lines, failed);
+    failed.push_back(SIZE_MAX);
+    const std::unique_ptr<char32_t[]> candidates(new char32_t[read.size()]);
+    char32_t* candidate_end = candidates.get();
+    const std::size_t* next_failed = failed.data();
+    std::size_t line = 0;
+    for (const char32_t *point = read.data(), *end = point + read.size(); point < end; ++line) {
+        const char32_t* line_end = point;
+        while (*line_end != U'\n') ++line_end;
+        const bool converted = *next_failed != line;
+        next_failed += converted ? 0 : 1;
+        if (converted && line_end - point == 1 && survives_editing(*point)) *candidate_end++ = *point;
+        *candidate_end++ = U'\n';
+        point = line_end + 1;
     }
-    const std::vector<std::optional<std::string>> written = cp932_from_utf8_each(plain);
-    for (std::size_t k = 0; k < plain.size(); ++k) {
-        if (written[k] == entries[plain_of[k]]) characters[plain_of[k]] = plain[k];
+
+    failed.clear();
+    const std::string written =
+        cp932_from_unicode_lines({candidates.get(), static_cast<std::size_t>(candidate_end - candidates.get())}, failed);
+    failed.push_back(SIZE_MAX);
+    // At most four bytes of UTF-8 for each character, and the line feeds.
+    const std::unique_ptr<char[]> characters(new char[4 * static_cast<std::size_t>(candidate_end - candidates.get())]);
+    char* put = characters.get();
+    next_failed = failed.data();
+    line = 0;
+    const char* bytes = written.data();
+    const char* entry = entry_lines.data();
+    for (const char32_t* candidate = candidates.get(); candidate < candidate_end; ++line) {
+        const char *bytes_end = bytes, *entry_end = entry;
+        while (*bytes_end != '\n') ++bytes_end;
+        while (*entry_end != '\n') ++entry_end;
+        const bool converted = *next_failed != line;
+        next_failed += converted ? 0 : 1;
+        const bool has_character = *candidate != U'\n';
+        bool same = converted && has_character && bytes_end - bytes == entry_end - entry;
+        for (const char *a = bytes, *b = entry; same && a < bytes_end; ++a, ++b) same = *a == *b;
+        if (same) put = put_utf8(put, *candidate);
+        *put++ = '\n';
+        candidate += has_character ? 2 : 1;
+        bytes = bytes_end + 1;
+        entry = entry_end + 1;
     }
-    return characters;
+    return {characters.get(), static_cast<std::size_t>(put - characters.get())};
 }
 
 std::string list_table(std::string_view table_file)
 {
-    std::vector<std::string> entries(256);
-    for (std::size_t code = 0; code < 256; ++code) entries[code] = table_file.substr(std::min(2 * code, table_file.size()), 2);
+    const auto byte = [&](std::size_t offset) {
+        return offset < table_file.size() ? static_cast<unsigned char>(table_file[offset]) : 0;
+    };
     // An entry prints the bytes up to its first zero.
-    std::vector<std::string> printed(256);
-    for (int code = 0; code < 256; ++code) printed[code] = entries[code].substr(0, entries[code].find('\0'));
-    const std::vector<std::optional<std::string>> characters = characters_of_entries(printed);
+    std::string entry_lines;
+    for (std::size_t code = 0; code < 256; ++code) {
+        const unsigned char first = byte(2 * code), second = byte(2 * code + 1);
+        std::string printed;
+        if (first != 0) printed += static_cast<char>(first);
+        if (first != 0 && second != 0) printed += static_cast<char>(second);
+        append_entry_line(entry_lines, printed);
+    }
+    const std::string character_lines = characters_of_entries(entry_lines);
+    std::string_view characters = character_lines;
 
     std::string listing;
-    for (int code = 0; code < 256; ++code) {
-        const std::string& entry = entries[code];
-        const unsigned char first = entry.size() > 0 ? entry[0] : 0, second = entry.size() > 1 ? entry[1] : 0;
+    for (std::size_t code = 0; code < 256; ++code) {
+        const std::size_t end = characters.find('\n');
+        const std::string_view character = characters.substr(0, end);
+        characters.remove_prefix(end + 1);
+        const unsigned char first = byte(2 * code), second = byte(2 * code + 1);
         if (first == 0 && second == 0) continue;
-        listing += hex_byte(code) + "=";
-        if (first != 0 && characters[code]) {
-            listing += *characters[code];
+        listing += hex_byte(static_cast<int>(code)) + "=";
+        if (!character.empty()) {
+            listing += character;
         } else {
             listing += "\\x" + hex_byte(first);
             if (second != 0) listing += "\\x" + hex_byte(second);

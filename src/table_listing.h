@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +36,25 @@ BuiltTable build_table(std::string_view listing);
 // first TABLE_FILE_SIZE bytes (zero-filled), byte for byte.
 std::string list_table(std::string_view table_file);
 
-// The character that each entry's bytes (as a code prints them: one or two
-// bytes) stand for, in UTF-8: where they read in CP932 as exactly one
-// character that CP932 writes back as the same bytes, and that a text editor
-// keeps as it is (no control character, space, private-use character or one
-// that Unicode normalisation replaces). Nothing for any other entry: a listing
-// gives those as their bytes, and the script as a tag.
-std::vector<std::optional<std::string>> characters_of_entries(std::span<const std::string> entries);
+// The characters that table entries print, given and returned a line each.
+// An entry's line holds its bytes as a code prints them (append_entry_line
+// writes it); the same line of the result holds, in UTF-8, the one character
+// those bytes stand for, where they read in CP932 as exactly one character
+// that CP932 writes back as the same bytes, and that a text editor keeps as
+// it is (no control character, space, private-use character or one that
+// Unicode normalisation replaces). The line is empty for any other entry: a
+// listing gives those as their bytes, and the script as a tag. All entries
+// are converted together, which costs a small part of converting them one by
+// one.
+inline void append_entry_line(std::string& lines, std::string_view entry)
+{
+    // A line feed among the bytes is never one character: an empty line.
+    for (const char byte : entry) {
+        if (byte == '\n') {
+            lines += '\n';
+            return;
+        }
+    }
+    lines.append(entry.data(), entry.size()) += '\n';
+}
+std::string characters_of_entries(std::string_view entry_lines);

@@ -89,9 +89,9 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
     const WalkedRegion walked = walk_region(region.bytes, start, end);
-    const std::string script = write_script(options.format, {options.image, start, end, walked, *table});
+    const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table});
     use_binary_mode(out);
-    std::fwrite(script.data(), 1, script.size(), out);
+    std::fwrite(script.view().data(), 1, script.size(), out);
 
     if (!region.cut.empty()) {
         report(err, shown_name, region.cut);

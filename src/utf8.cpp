@@ -42,24 +42,16 @@ std::optional<std::u32string> utf8_characters(std::string_view text)
     return points;
 }
 
+void append_utf8(std::string& text, char32_t point)
+{
+    char bytes[4];
+    text.append(bytes, static_cast<std::size_t>(put_utf8(bytes, point) - bytes));
+}
+
 std::string utf8_of(char32_t point)
 {
     std::string bytes;
-    if (point < 0x80) {
-        bytes += static_cast<char>(point);
-    } else if (point < 0x800) {
-        bytes += static_cast<char>(0xC0 | point >> 6);
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        bytes += static_cast<char>(0xE0 | point >> 12);
-        bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | point >> 18);
-        bytes += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-        bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    }
+    append_utf8(bytes, point);
     return bytes;
 }
 

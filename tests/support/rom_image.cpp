@@ -1,5 +1,6 @@
 #include "rom_image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -16,6 +17,26 @@ void write_rom_image(const std::filesystem::path& path, const std::string& regio
         if (!file) throw std::runtime_error("cannot write " + path.string());
     }
     std::filesystem::resize_file(path, size);
+}
+
+std::string in_byte_order(std::string image, RomByteOrder order)
+{
+    const std::size_t group = order == ROM_BYTE_SWAPPED ? 2 : order == ROM_LITTLE_ENDIAN ? 4 : 1;
+    for (std::size_t at = 0; group > 1 && at + group <= image.size(); at += group) {
+        std::reverse(image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at + group));
+    }
+    return image;
+}
+
+void write_rom_image_in_order(const std::filesystem::path& path, const std::string& region, RomByteOrder order,
+                              std::uint64_t size)
+{
+    // The region starts on a whole word, and zeros stay zeros in any order:
+    // only the magic and the region move.
+    static_assert(MESSAGE_REGION_START % 4 == 0);
+    std::string padded = region;
+    padded.resize((region.size() + 3) / 4 * 4, '\0');
+    write_rom_image(path, in_byte_order(padded, order), size, in_byte_order(BIG_ENDIAN_MAGIC, order));
 }
 
 std::string record_header(std::size_t length)

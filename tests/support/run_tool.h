@@ -26,6 +26,9 @@ RunResult run_tolmsg(const std::filesystem::path& dir, const std::vector<std::st
 RunResult run_tolmsg_table(const std::filesystem::path& dir, const std::vector<std::string>& args,
                            const std::optional<std::string>& input = std::nullopt,
                            Stdout stdout_to = Stdout::FILE);
+RunResult run_tolmsg_script(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::optional<std::string>& input = std::nullopt,
+                            Stdout stdout_to = Stdout::FILE);
 
 #ifndef _WIN32
 #include <sys/types.h>
