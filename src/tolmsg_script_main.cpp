@@ -55,25 +55,9 @@ void report(std::FILE* err, const std::string& file, const std::string& message)
 // The table, or nothing after its errors are reported.
 std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
 {
-    const FileBytes file = read_file_bytes(name);
-    if (!file.error.empty()) {
-        report(err, name, file.error);
-        return std::nullopt;
-    }
-    const TableFromFile loaded = table_from_file(file.bytes);
-    constexpr std::size_t SHOWN = 10;
-    for (std::size_t k = 0; k < loaded.notes.size() && k < SHOWN; ++k) {
-        const ListingNote& note = loaded.notes[k];
-        report(err, name + ":" + std::to_string(note.line), (note.is_error ? "" : "warning: ") + note.text);
-    }
-    if (loaded.notes.size() > SHOWN) {
-        report(err, name, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
-    }
-    if (!loaded.problem.empty()) {
-        report(err, name, loaded.problem);
-        return std::nullopt;
-    }
-    return loaded.table;
+    const NamedTable named = read_named_table(name);
+    for (const auto& [where, message] : named.notes) report(err, where, message);
+    return named.table;
 }
 
 int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
