@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "character_codes.h"
 #include "code_kinds.h"
 #include "utf8.h"
 
@@ -21,9 +20,13 @@ constexpr std::u32string_view UNICODE_KATAKANA =
 constexpr std::u32string_view TAKES_VOICED_MARK = U"かきくけこさしすせそたちつてとはひふへほカキクケコサシスセソタチツテトハヒフヘホ";
 constexpr std::u32string_view TAKES_SEMI_VOICED_MARK = U"はひふへほハヒフヘホ";
 
+constexpr char32_t LONG_VOWEL_MARK = U'ー';
+
+// A kana that a table holds as itself.
 bool is_plain_kana(char32_t c)
 {
-    return UNICODE_HIRAGANA.find(c) != std::u32string_view::npos || UNICODE_KATAKANA.find(c) != std::u32string_view::npos;
+    return c == LONG_VOWEL_MARK || UNICODE_HIRAGANA.find(c) != std::u32string_view::npos ||
+           UNICODE_KATAKANA.find(c) != std::u32string_view::npos;
 }
 
 // The plain kana and mark that make `c`, if any do.
@@ -72,19 +75,19 @@ std::vector<KanaOrder> builtin_kana_orders()
 std::vector<KanaOrder> kana_orders_named(std::string_view name)
 {
     if (name == "gojuon") {
-        return {{"gojuon hiragana", std::u32string(GOJUON_HIRAGANA)},
-                {"gojuon katakana", std::u32string(GOJUON_KATAKANA)}};
+        return {{"gojuon", "gojuon hiragana", std::u32string(GOJUON_HIRAGANA)},
+                {"gojuon", "gojuon katakana", std::u32string(GOJUON_KATAKANA)}};
     }
     if (name == "unicode") {
-        return {{"unicode hiragana", std::u32string(UNICODE_HIRAGANA)},
-                {"unicode katakana", std::u32string(UNICODE_KATAKANA)}};
+        return {{"unicode", "unicode hiragana", std::u32string(UNICODE_HIRAGANA)},
+                {"unicode", "unicode katakana", std::u32string(UNICODE_KATAKANA)}};
     }
     return {};
 }
 
-ParsedOrder parse_kana_order(std::string_view utf8, std::string name)
+ParsedOrder parse_kana_order(std::string_view utf8)
 {
-    ParsedOrder parsed{{std::move(name), {}}, {}};
+    ParsedOrder parsed{{"order", "order", {}}, {}};
     const std::optional<std::u32string> characters = utf8_characters(utf8);
     if (!characters) {
         parsed.error = "not valid UTF-8";
@@ -114,9 +117,8 @@ ParsedOrder parse_kana_order(std::string_view utf8, std::string name)
     }
     if (count < 2) {
         parsed.error = "an order needs two kana at least";
-    } else if (kana.size() > CHARACTER_CODE_COUNT) {
-        parsed.error = std::to_string(kana.size()) + " entries, more than the " + std::to_string(CHARACTER_CODE_COUNT) +
-                       " codes a table has for characters";
+    } else if (kana.size() > 256) {
+        parsed.error = std::to_string(kana.size()) + " entries, more than the 256 codes of a table";
     }
     return parsed;
 }

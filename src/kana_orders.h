@@ -9,21 +9,23 @@
 // game's table may hold them.
 //
 // The game writes a voiced or semi-voiced kana as the plain kana and a mark
-// (ga as ka and 0x80, pa as ha and 0x81), so its table holds plain kana only,
-// and an order is a row of plain kana on codes one after another.
+// (ga as ka and 0x80, pa as ha and 0x81), so its table holds plain kana only
+// (small ones and the long vowel mark among them), and an order is a row of
+// them as the game's font lays them out, one code after another.
 
 // In an order written out by hand: a code that holds something else.
 inline constexpr char32_t OTHER_CODE = U'_';
 
 struct KanaOrder {
-    std::string name;    // "gojuon hiragana", "unicode katakana", "order 1", ...
+    std::string fit;     // what the order is called on a match's line: "gojuon", "unicode" or "order"
+    std::string name;    // "gojuon hiragana", "unicode katakana", "order"
     std::u32string kana; // plain kana, each once, and OTHER_CODE for a code that holds something else
 };
 
 // The orders tried when none is named: gojuon (the 46 kana a-i-u-e-o ...
 // wa-wo-n, no small kana) and unicode (every plain kana, small ones
 // included, in the order of their character numbers), each for hiragana and
-// katakana.
+// katakana. Neither holds the long vowel mark.
 std::vector<KanaOrder> builtin_kana_orders();
 
 // The hiragana and the katakana order of "gojuon" or "unicode"; none for any
@@ -35,11 +37,11 @@ struct ParsedOrder {
     std::string error; // empty when the text is an order
 };
 
-// An order written out: plain kana (hiragana, katakana or both), each once,
-// and '_' for each code between them that holds something else; white space
-// is skipped. At least two kana, at most as many entries as a table has
-// codes for characters.
-ParsedOrder parse_kana_order(std::string_view utf8, std::string name);
+// An order written out, as read off the game's font: plain kana (hiragana,
+// katakana or both, small ones and the long vowel mark too), each once, and
+// '_' for each code between them that holds something else; white space is
+// skipped. At least two kana, at most 256 entries.
+ParsedOrder parse_kana_order(std::string_view utf8);
 
 // One kana of a word: the plain kana the table holds, and the mark the game
 // writes after its code (0, VOICED_MARK or SEMI_VOICED_MARK).
@@ -58,9 +60,10 @@ struct ParsedWord {
     std::string error; // empty when the text is a word to look for
 };
 
-// A word to look for: two kana or more, hiragana or katakana, plain, small,
-// voiced or semi-voiced. Anything else in it, a kanji, a letter, the long
-// vowel mark or a kana that no plain kana and mark make, is an error.
+// A word to look for: two kana or more, hiragana or katakana (or both), plain,
+// small, voiced or semi-voiced, and the long vowel mark. Anything else in it,
+// a kanji, a letter, or a kana that no plain kana and mark make (vu), is an
+// error.
 ParsedWord parse_kana_word(std::string_view utf8);
 
 // Where `plain` stands in `order`, or npos.

@@ -4,28 +4,18 @@
 
 namespace {
 
-// Adds the orders that `value` names or writes out; the error, if any.
-std::string add_orders(const std::string& value, std::vector<KanaOrder>& orders, std::size_t& written)
+// The orders that `value` names or writes out; the error, if any.
+std::string orders_of(const std::string& value, std::vector<KanaOrder>& orders)
 {
-    std::vector<KanaOrder> named = kana_orders_named(value);
-    if (!named.empty()) {
-        for (KanaOrder& order : named) orders.push_back(std::move(order));
-        return "";
-    }
+    orders = kana_orders_named(value);
+    if (!orders.empty()) return "";
     if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
         return "--order: unknown order '" + value + "': give gojuon, unicode or the kana of an order";
     }
-    ParsedOrder parsed = parse_kana_order(value, "order " + std::to_string(++written));
+    ParsedOrder parsed = parse_kana_order(value);
     if (!parsed.error.empty()) return "--order: " + parsed.error;
     orders.push_back(std::move(parsed.order));
     return "";
-}
-
-bool holds_all(const KanaOrder& order, const KanaWord& word)
-{
-    return std::all_of(word.kana.begin(), word.kana.end(), [&](const WordKana& kana) {
-        return position_in_order(order, kana.plain) != std::u32string::npos;
-    });
 }
 
 void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
@@ -33,31 +23,47 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
     TableOptions& options = parsed.options;
     options.action = TableOptions::FIND;
     std::vector<std::string> operands;
-    std::size_t written = 0;
-    bool options_ended = false;
+    bool options_ended = false, order_given = false;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
             operands.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             options_ended = true;
-        } else if (arg == "--listing") {
-            options.print_listing = true;
-        } else if (arg == "--order" || arg.rfind("--order=", 0) == 0) {
-            std::string value;
-            if (arg != "--order") {
-                value = arg.substr(8);
-            } else if (k + 1 < args.size()) {
-                value = args[++k];
-            } else {
-                parsed.error = "--order needs a value";
-                return;
-            }
-            parsed.error = add_orders(value, options.orders, written);
-            if (!parsed.error.empty()) return;
-        } else {
-            parsed.error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
+            continue;
+        }
+        // Each option takes a value, after '=' or as the next argument.
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name != "--order" && name != "--table" && name != "--listing") {
+            parsed.error = "unknown option '" + name + "'";
             return;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+            value = args[++k];
+        } else {
+            parsed.error = name + " needs a value";
+            return;
+        }
+        std::string& file = name == "--table" ? options.known_table : options.listing_out;
+        if ((name == "--order" && order_given) || (name != "--order" && !file.empty())) {
+            parsed.error = name + " given twice";
+            return;
+        }
+        if (name == "--order") {
+            order_given = true;
+            parsed.error = orders_of(value, options.orders);
+            if (!parsed.error.empty()) return;
+        } else if (value.empty()) {
+            parsed.error = name + " needs a file name";
+            return;
+        } else {
+            file = value;
         }
     }
     if (operands.size() < 2) {
@@ -70,11 +76,6 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
         ParsedWord word = parse_kana_word(operands[k]);
         if (!word.error.empty()) {
             parsed.error = word.error;
-            return;
-        }
-        if (std::none_of(options.orders.begin(), options.orders.end(),
-                         [&](const KanaOrder& order) { return holds_all(order, word.word); })) {
-            parsed.error = "word '" + word.word.text + "': no order searched holds all its kana";
             return;
         }
         options.words.push_back(std::move(word.word));

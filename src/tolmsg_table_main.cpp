@@ -3,15 +3,16 @@
 //
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
-//   tolmsg-table find [--order ORDER]... [--listing] IMAGE WORD...
+//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...
 //
 // Errors and warnings go to standard error, as "FILE:LINE: message" where
 // they concern a line. The exit status is 0 on success, 1 after an error (for
 // find also when no word is found) and 2 after a wrong command line. A table
-// is written whole or not at all.
+// or a listing is written whole or not at all.
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "message_decoder.h"
 #include "native_files.h"
 #include "record_walk.h"
+#include "table_file.h"
 #include "table_listing.h"
 #include "table_options.h"
 
@@ -34,7 +36,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
     "       tolmsg-table list [TABLE]\n"
-    "       tolmsg-table find [--order ORDER]... [--listing] IMAGE WORD...\n"
+    "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
     "       tolmsg-table --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -46,11 +48,14 @@ constexpr const char* HELP_BODY =
     "         writes the 512-byte table TABLE (default tol.tbl)\n"
     "  list   prints the listing of TABLE (default tol.tbl) as UTF-8\n"
     "  find   looks for the kana words WORD in IMAGE ('-' for standard input)\n"
-    "         as a table in a known order of kana would code them, and prints\n"
-    "         each fit (order and code) with the words' places; --listing\n"
-    "         prints the best fit as a listing instead. ORDER is gojuon,\n"
-    "         unicode (both by default) or the kana of an order written out,\n"
-    "         '_' for a code that holds something else.\n"
+    "         as a table holding the kana in an order on codes one after\n"
+    "         another would code them (NAME gojuon or unicode, both by\n"
+    "         default, or the KANA of an order, '_' for a code holding\n"
+    "         something else), or else by the pattern of their repeated kana,\n"
+    "         and prints a line a match, '@0xOFFSET #NUMBER FIT WORD: XX=C ...'.\n"
+    "         --table keeps what agrees with TABLE (a table or a listing);\n"
+    "         --listing writes the best supported table as a listing to OUT\n"
+    "         ('-' for standard output).\n"
     "\n"
     "A listing has one entry a line: XX=C, a code in two hex digits and the\n"
     "character it prints, stored in CP932. XX=\\xHH or XX=\\xHH\\xHH gives an\n"
@@ -116,7 +121,8 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-// Prints the fits of the words, or the best one as a listing.
+// Prints a line for each match of the words, and writes the listing of the
+// table best supported when asked.
 int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 {
     const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
@@ -125,33 +131,59 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
         report(err, shown_name, region.failure);
         return 1;
     }
+    std::optional<CharTable> known;
+    if (!options.known_table.empty()) {
+        const NamedTable named = read_named_table(options.known_table);
+        for (const auto& [where, message] : named.notes) report(err, where, message);
+        if (!named.table) return 1;
+        known = named.table;
+    }
+
     const WalkedRegion walked = walk_region(region.bytes, MESSAGE_REGION_START, MESSAGE_REGION_END);
-    const std::vector<FitFinds> finds = find_kana_words(walked, options.orders, options.words, PLACES_SHOWN);
+    const CharTable* known_entries = known ? &*known : nullptr;
+    const KanaFinds finds = find_kana_words(walked, options.orders, options.words, known_entries, FIND_SHOWN);
 
     // The same bytes on every platform: LF line ends, also on Windows.
     use_binary_mode(out);
-    std::string text;
-    if (!options.print_listing) {
-        text = find_report(finds, options.orders, options.words);
-    } else if (!finds.empty()) {
-        text = fit_listing(finds[0], options.orders, options.words);
+    const bool listing_to_out = options.listing_out == "-";
+    if (!listing_to_out) {
+        const std::string lines = match_lines(finds.tables, options.orders, options.words);
+        std::fwrite(lines.data(), 1, lines.size(), out);
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    if (known) {
+        for (const std::string& line : disagreement_lines(finds, options.orders, options.words, *known, 10)) {
+            report(err, options.known_table, line);
+        }
+    }
 
     int status = 0;
+    if (finds.tables.empty()) {
+        report(err, shown_name, "no word found");
+        status = 1;
+    } else {
+        report(err, shown_name, found_count(finds, options.words.size()));
+        if (!options.listing_out.empty()) {
+            if (finds.best_tied > 1) {
+                const std::size_t others = finds.best_tied - 1;
+                report(err, shown_name,
+                       "warning: " + std::to_string(others) + (others == 1 ? " other table is" : " other tables are") +
+                           " supported as well as the one listed; more words tell them apart");
+            }
+            const std::string listing = found_listing(finds.tables[0], options.orders, options.words, known_entries);
+            if (listing_to_out) {
+                std::fwrite(listing.data(), 1, listing.size(), out);
+            } else {
+                const std::string write_error = write_file_atomically(options.listing_out, listing);
+                if (!write_error.empty()) {
+                    report(err, options.listing_out, write_error);
+                    status = 1;
+                }
+            }
+        }
+    }
     if (!region.cut.empty()) {
         report(err, shown_name, region.cut);
         status = 1;
-    }
-    if (finds.empty()) {
-        report(err, shown_name, "no word found under any order");
-        return 1;
-    }
-    if (options.print_listing && finds.size() > 1 && finds[1].words_found == finds[0].words_found &&
-        finds[1].places == finds[0].places) {
-        report(err, shown_name,
-               "warning: " + fit_name(finds[1].fit, options.orders) + " fits as many words in as many places; listed " +
-                   fit_name(finds[0].fit, options.orders));
     }
     return status;
 }

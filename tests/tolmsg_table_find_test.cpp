@@ -1,11 +1,13 @@
-// Runs the built tolmsg-table find on images made here, with tables in
-// known orders of kana, and checks its exact output, errors and status; and
-// that its listing, built by tolmsg-table, lets tolmsg print every kana of
-// the messages that the order holds.
+// Runs the built tolmsg-table find on images made here, with tables that hold
+// kana in known orders (or shuffled), and checks its exact output, errors and
+// status; and that its listing, built by tolmsg-table, lets tolmsg print
+// every kana of the messages that the table found holds.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ namespace {
 
 const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
                           "       tolmsg-table list [TABLE]\n"
-                          "       tolmsg-table find [--order ORDER]... [--listing] IMAGE WORD...\n"
+                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
                           "       tolmsg-table --help | --version\n";
 
 const std::u32string GOJUON = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
@@ -33,8 +35,8 @@ const std::u32string UNICODE_KATAKANA =
 const std::u32string IROHA = U"いろはにほへと_ちりぬるをわかよたれそつねならむうゐのおくやまけふこえてあさきゆめみしゑひもせすん";
 
 // Messages as a game might hold them: hiragana and katakana, small, voiced
-// and semi-voiced kana, kanji, punctuation, line breaks, and ？？ for the
-// hero's name, which the game writes as a placeholder.
+// and semi-voiced kana, the long vowel mark, kanji, punctuation, line breaks,
+// and ？？ for the hero's name, which the game writes as a placeholder.
 const std::vector<std::u32string> MESSAGES = {
     U"ようこそ、？？さま！\nここはひかりのむらです。",
     U"おうさまが、あなたをまっています。\nしろへいそいでください。",
@@ -43,6 +45,7 @@ const std::vector<std::u32string> MESSAGES = {
     U"ガイコツのまほうつかいが、\nダンジョンのおくでまっている。",
     U"ピラミッドのたからは、だれのものか！",
     U"ゆうしゃは、ひとりでたびにでた。",
+    U"むかしむかし、ふるいしろに。",
 };
 
 const std::u32string VOICED = U"がぎぐげござじずぜぞだぢづでどばびぶべぼガギグゲゴザジズゼゾダヂヅデドバビブベボ";
@@ -70,32 +73,58 @@ std::string sjis(char32_t c)
     return *bytes;
 }
 
-bool is_character_code(int code) { return kind_of(code) == CODE_TEXT && !is_voicing_mark(code); }
-
-// A table holding `order` on the character codes from `first_code` on, one
-// after another, and every other character of the messages on free codes.
-std::map<char32_t, int> codes_in_order(const std::u32string& order, int first_code)
+std::string hex(unsigned value, int digits)
 {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// A table's layout: the code of each character of the messages, and the
+// kana it holds in an order (those the order puts on a text code).
+struct Layout {
     std::map<char32_t, int> code_of;
+    std::set<char32_t> in_order;
+};
+
+// Each order on the codes from its first code on, entry i on first code + i;
+// a kana that falls on a code that is no text code has no code there. Every
+// other character of the messages goes on a free code, in `free_codes`'
+// order (all text codes but the marks, from 00 up, by default).
+Layout layout_in_orders(const std::vector<std::pair<std::u32string, int>>& orders, std::vector<int> free_codes = {})
+{
+    Layout layout;
     std::vector<bool> taken(256, false);
-    int code = first_code;
-    for (const char32_t kana : order) {
-        while (!is_character_code(code)) ++code;
-        if (kana != U'_') code_of[kana] = code;
-        taken[code++] = true;
-    }
-    int free_code = 0;
-    for (const std::u32string& message : MESSAGES) {
-        for (const char32_t c : message) {
-            const char32_t plain = plain_and_mark(c).first;
-            if (c == U'\n' || c == U'？' || code_of.count(plain)) continue;
-            while (!is_character_code(free_code) || taken[free_code]) ++free_code;
-            taken[free_code] = true;
-            code_of[plain] = free_code;
+    for (const auto& [order, first_code] : orders) {
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const int code = first_code + static_cast<int>(k);
+            if (code > 0xFF) throw std::logic_error("an order past FF");
+            if (order[k] == U'_' || kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) continue;
+            layout.code_of[order[k]] = code;
+            layout.in_order.insert(order[k]);
+            taken[code] = true;
         }
     }
-    return code_of;
+    if (free_codes.empty()) {
+        for (int code = 0; code < 256; ++code) free_codes.push_back(code);
+    }
+    std::size_t next_free = 0;
+    for (const std::u32string& message : MESSAGES) {
+        for (std::size_t k = 0; k < message.size(); ++k) {
+            const char32_t plain = plain_and_mark(message[k]).first;
+            if (message[k] == U'\n' || message[k] == U'？' || layout.code_of.count(plain)) continue;
+            int code = 0;
+            do {
+                code = free_codes.at(next_free++);
+            } while (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT || is_voicing_mark(code) || taken[code]);
+            taken[code] = true;
+            layout.code_of[plain] = code;
+        }
+    }
+    return layout;
 }
+
+Layout layout_in_order(const std::u32string& order, int first_code) { return layout_in_orders({{order, first_code}}); }
 
 CharTable table_of(const std::map<char32_t, int>& code_of)
 {
@@ -108,43 +137,79 @@ CharTable table_of(const std::map<char32_t, int>& code_of)
 }
 
 // The region: each message as a record (a control code, then its codes, then
-// the last byte), with filler between.
-std::string region_of(const std::map<char32_t, int>& code_of)
-{
+// the last byte), with filler between; and the image offset of each
+// character's code.
+struct Image {
     std::string region;
+    std::vector<std::vector<std::uint32_t>> offsets; // [message][character]
+};
+
+Image image_of(const Layout& layout)
+{
+    Image image;
     std::mt19937 random(19);
     for (const std::u32string& message : MESSAGES) {
+        image.region += std::string(random() % 4, '\0');
         std::string body(1, '\x05');
+        std::vector<std::size_t> at;
         for (std::size_t k = 0; k < message.size(); ++k) {
+            at.push_back(body.size());
             const char32_t c = message[k];
             if (c == U'\n') {
                 body += '\x0A';
             } else if (c == U'？' && k + 1 < message.size() && message[k + 1] == U'？') {
                 body += '\x11';
+                at.push_back(body.size() - 1);
                 ++k;
             } else {
                 const auto [plain, mark] = plain_and_mark(c);
-                body += static_cast<char>(code_of.at(plain));
+                const int code = layout.code_of.at(plain);
+                if (is_voicing_mark(code)) throw std::logic_error("a character of the messages on a mark");
+                body += static_cast<char>(code);
                 if (mark != 0) body += static_cast<char>(mark);
             }
         }
         body += '\xFF';
-        region += std::string(random() % 4, '\0') + record_header(body.size()) + body;
+        const std::string header = record_header(body.size());
+        const std::uint32_t body_offset = MESSAGE_REGION_START + static_cast<std::uint32_t>(image.region.size() + header.size());
+        image.offsets.emplace_back();
+        for (const std::size_t k : at) image.offsets.back().push_back(body_offset + static_cast<std::uint32_t>(k));
+        image.region += header + body;
     }
-    return region;
+    return image;
 }
 
-// What tolmsg prints for the messages when its table holds only the kana of
-// `order`: those kana, plain or raised by their marks, line breaks and ？？.
+// "@0xOFFSET #NUMBER FIT WORD: XX=C ...", for the word where it first
+// stands in the messages.
+std::string match_line(const Image& image, const Layout& layout, const std::string& fit, const std::u32string& word)
+{
+    for (std::size_t m = 0; m < MESSAGES.size(); ++m) {
+        const std::size_t at = MESSAGES[m].find(word);
+        if (at == std::u32string::npos) continue;
+        std::map<int, char32_t> entries;
+        for (const char32_t c : word) entries[layout.code_of.at(plain_and_mark(c).first)] = plain_and_mark(c).first;
+        std::string line = "@0x" + hex(image.offsets[m][at], 6) + " #" + std::to_string(m + 1) + " " + fit + " " +
+                           utf8_text(word) + ":";
+        for (const auto& [code, kana] : entries) line += " " + hex(static_cast<unsigned>(code), 2) + "=" + utf8_of(kana);
+        return line;
+    }
+    throw std::logic_error("a word that the messages do not hold");
+}
+
+// "@0xOFFSET #NUMBER", where a match line starts.
+std::string place_of(const std::string& line) { return line.substr(0, line.find(' ', 12)); }
+
+// What tolmsg prints for the messages when its table holds only the kana
+// `held`: those kana, plain or raised by their marks, line breaks and ？？.
 // An empty entry prints nothing, but raised by a mark it prints 00 01 or 00 02.
-std::string printed_with_only(const std::u32string& order)
+std::string printed_with_only(const std::set<char32_t>& held)
 {
     std::string text = BANNER + "\n";
     for (const std::u32string& message : MESSAGES) {
         text += "\n";
         for (const char32_t c : message) {
             const auto [plain, mark] = plain_and_mark(c);
-            if (c == U'\n' || c == U'？' || order.find(plain) != std::u32string::npos) {
+            if (c == U'\n' || c == U'？' || held.count(plain)) {
                 text += sjis(c);
             } else if (mark != 0) {
                 text += std::string{'\0', static_cast<char>(mark == VOICED_MARK ? 1 : 2)};
@@ -155,138 +220,232 @@ std::string printed_with_only(const std::u32string& order)
     return text;
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
 class TolmsgTableFind : public testing::Test {
 protected:
     RunResult run(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt)
     {
         return run_tolmsg_table(dir.path(), args, input);
     }
+
+    // find --listing found.txt, build, tolmsg: every kana of the messages
+    // that the table found holds prints as itself, and nothing else does.
+    void expect_found_table_prints(const std::set<char32_t>& held, const std::map<char32_t, int>& code_of)
+    {
+        const RunResult built = run({"build", "found.txt"});
+        ASSERT_EQ(built.status, 0) << built.err;
+        std::map<char32_t, int> held_codes = code_of;
+        std::erase_if(held_codes, [&](const auto& entry) { return !held.count(entry.first); });
+        EXPECT_EQ(contents_of(dir / "tol.tbl"), table_file_bytes(table_of(held_codes)));
+        const RunResult printed = run_tolmsg(dir.path(), {"image.z64"});
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(printed.out, console_text(printed_with_only(held)));
+    }
+
     ScratchDir dir;
 };
 
 struct TableInOrder {
     const char* what;
     std::u32string order; // as the table holds it
-    int first_code;
-    std::vector<std::string> order_args; // for find
-    std::vector<std::string> words;
-    std::string fit;
+    int first_code;       // where its first entry lies
+    std::vector<std::string> order_args;
+    std::vector<std::u32string> words;
+    std::string fit;  // on the match lines
+    std::string name; // in the listing's comment
 };
 
 class FoundTable : public TolmsgTableFind, public testing::WithParamInterface<TableInOrder> {};
 
-// find --listing, then build, then tolmsg: every kana of the messages that
-// lies in the order prints as itself, and nothing else has an entry.
-TEST_P(FoundTable, LetsTolmsgPrintEveryKanaOfTheOrder)
+// The words' lines come first, each with its message, offset and entries;
+// the listing's comment names the table and the matches behind it.
+TEST_P(FoundTable, ReportsTheWordsAndListsEveryKanaOfTheOrder)
 {
-    const TableInOrder& layout = GetParam();
-    write_rom_image(dir / "image.z64", region_of(codes_in_order(layout.order, layout.first_code)));
+    const TableInOrder& table = GetParam();
+    const Layout layout = layout_in_order(table.order, table.first_code);
+    const Image image = image_of(layout);
+    write_rom_image(dir / "image.z64", image.region);
 
-    std::vector<std::string> args{"find", "--listing"};
-    args.insert(args.end(), layout.order_args.begin(), layout.order_args.end());
+    std::vector<std::string> args{"find", "--listing", "found.txt"};
+    args.insert(args.end(), table.order_args.begin(), table.order_args.end());
     args.push_back("image.z64");
-    args.insert(args.end(), layout.words.begin(), layout.words.end());
+    std::vector<std::string> expected_lines;
+    std::string comment = "# " + table.name + ", found by tolmsg-table find:";
+    for (const std::u32string& word : table.words) {
+        args.push_back(utf8_text(word));
+        expected_lines.push_back(match_line(image, layout, table.fit, word));
+        comment += (word == table.words.front() ? " " : "; ") + utf8_text(word) + " " + place_of(expected_lines.back());
+    }
     const RunResult found = run(args);
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.err, "");
-    std::string words;
-    for (const std::string& word : layout.words) words += " " + word;
-    EXPECT_EQ(found.out.substr(0, found.out.find('\n') + 1), "# " + layout.fit + ", as tolmsg-table find fits:" + words + "\n");
-    write_file(dir / "found.txt", found.out);
+    std::vector<std::string> lines = lines_of(found.out);
+    ASSERT_GE(lines.size(), expected_lines.size());
+    lines.resize(expected_lines.size());
+    EXPECT_EQ(lines, expected_lines);
+    const std::string counted = std::to_string(table.words.size()) + " of " + std::to_string(table.words.size()) + " words found: ";
+    EXPECT_EQ(found.err.substr(0, 11 + counted.size()), "image.z64: " + counted) << found.err;
+    const std::string listing = contents_of(dir / "found.txt");
+    EXPECT_EQ(listing.substr(0, listing.find('\n')), comment);
 
-    const RunResult built = run({"build", "found.txt"});
-    ASSERT_EQ(built.status, 0) << built.err;
-    std::map<char32_t, int> order_codes = codes_in_order(layout.order, layout.first_code);
-    std::erase_if(order_codes, [&](const auto& entry) { return layout.order.find(entry.first) == std::u32string::npos; });
-    EXPECT_EQ(contents_of(dir / "tol.tbl"), table_file_bytes(table_of(order_codes)));
-
-    const RunResult printed = run_tolmsg(dir.path(), {"image.z64"});
-    EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(printed.out, console_text(printed_with_only(layout.order)));
+    expect_found_table_prints(layout.in_order, layout.code_of);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FoundTable,
     testing::Values(
-        TableInOrder{"gojuon_hiragana", GOJUON, 0x37, {"--order", "gojuon"}, {"ようこそ", "まほうつかい", "しろへ"},
+        TableInOrder{"gojuon_hiragana", GOJUON, 0x37, {"--order", "gojuon"}, {U"ようこそ", U"まほうつかい", U"しろへ"}, "gojuon",
                      "gojuon hiragana, あ=37"},
-        TableInOrder{"unicode_hiragana_over_the_placeholders", UNICODE_HIRAGANA, 0x0E, {},
-                     {"いらっしゃい", "だれのものか", "ひかりのむら"}, "unicode hiragana, ぁ=0E"},
-        TableInOrder{"unicode_katakana_over_the_marks", UNICODE_KATAKANA, 0x5A, {}, {"ガイコツ", "ダンジョン", "ピラミッド"},
-                     "unicode katakana, ァ=5A"},
-        TableInOrder{"unicode_katakana_on_the_last_codes", UNICODE_KATAKANA, 0xC3, {"--order=unicode"},
-                     {"ダンジョン", "ピラミッド"}, "unicode katakana, ァ=C3"},
-        TableInOrder{"order_written_out", IROHA, 0x44, {"--order", utf8_text(IROHA)}, {"まほうつかい", "ようこそ", "おうさま"},
-                     "order 1, い=44"}),
+        TableInOrder{"unicode_hiragana", UNICODE_HIRAGANA, 0x1A, {}, {U"いらっしゃい", U"だれのものか", U"ひかりのむら"},
+                     "unicode", "unicode hiragana, ぁ=1A"},
+        TableInOrder{"unicode_katakana_over_the_marks", UNICODE_KATAKANA, 0x5A, {}, {U"ガイコツ", U"ダンジョン", U"ピラミッド"},
+                     "unicode", "unicode katakana, ァ=5A"},
+        TableInOrder{"unicode_katakana_on_the_last_codes", UNICODE_KATAKANA, 0xA0, {"--order=unicode"},
+                     {U"ダンジョン", U"ピラミッド"}, "unicode", "unicode katakana, ァ=A0"},
+        TableInOrder{"order_written_out", IROHA, 0x44, {"--order", utf8_text(IROHA)}, {U"まほうつかい", U"ようこそ", U"おうさま"},
+                     "order", "order, い=44"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A table with its characters on shuffled codes: no order fits, and a word
+// with repeated kana is found by its pattern alone.
+TEST_F(TolmsgTableFind, ShuffledTableIsFoundByAWordWithRepeatedKana)
+{
+    std::vector<int> codes(256);
+    for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = code;
+    std::shuffle(codes.begin(), codes.end(), std::mt19937(7));
+    const Layout layout = layout_in_orders({}, codes);
+    const Image image = image_of(layout);
+    write_rom_image(dir / "image.z64", image.region);
+
+    const RunResult found = run({"find", "--listing", "found.txt", "image.z64", "むかしむかし"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, match_line(image, layout, "pattern", U"むかしむかし") + "\n");
+    EXPECT_EQ(found.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    expect_found_table_prints({U'む', U'か', U'し'}, layout.code_of);
+}
+
+// The hiragana found from one word; the katakana from another against that
+// listing, which the new listing keeps; then the long vowel mark, by the
+// pattern of a word that only the table found so far makes unique.
+TEST_F(TolmsgTableFind, TableGivenIsKeptAndGrown)
+{
+    const Layout layout = layout_in_orders({{UNICODE_HIRAGANA, 0x1A}, {UNICODE_KATAKANA, 0x5A}});
+    const Image image = image_of(layout);
+    write_rom_image(dir / "image.z64", image.region);
+
+    ASSERT_EQ(run({"find", "--listing", "hiragana.txt", "image.z64", "ようこそ"}).status, 0);
+    const RunResult katakana_found = run({"find", "--table", "hiragana.txt", "--listing", "kana.txt", "image.z64", "ガイコツ"});
+    ASSERT_EQ(katakana_found.status, 0) << katakana_found.err;
+    EXPECT_EQ(lines_of(katakana_found.out).at(0), match_line(image, layout, "unicode", U"ガイコツ"));
+    const std::string listing = contents_of(dir / "kana.txt");
+    EXPECT_EQ(listing.substr(0, listing.find('\n') + 1),
+              "# unicode katakana, ァ=5A, found by tolmsg-table find: ガイコツ " +
+                  place_of(match_line(image, layout, "unicode", U"ガイコツ")) + "\n");
+    EXPECT_NE(listing.find("\n1A=ぁ\n"), std::string::npos);
+
+    const RunResult mark_found = run({"find", "--table", "kana.txt", "--listing", "found.txt", "image.z64", "ポーション"});
+    ASSERT_EQ(mark_found.status, 0) << mark_found.err;
+    EXPECT_EQ(mark_found.out, match_line(image, layout, "pattern", U"ポーション") + "\n");
+    std::set<char32_t> held = layout.in_order;
+    held.insert(U'ー');
+    expect_found_table_prints(held, layout.code_of);
+}
+
+// A table that contradicts what a match implies: the match is left out and
+// reported, the tables that agree are kept. ここ under gojuon with こ on
+// 28 puts あ on 1F, where the unicode order from 1A has う.
+TEST_F(TolmsgTableFind, MatchesThatDisagreeWithTheTableAreReported)
+{
+    const Layout layout = layout_in_order(UNICODE_HIRAGANA, 0x1A);
+    const Image image = image_of(layout);
+    write_rom_image(dir / "image.z64", image.region);
+    ASSERT_EQ(run({"find", "--listing", "hiragana.txt", "image.z64", "ようこそ"}).status, 0);
+    const std::string before = contents_of(dir / "hiragana.txt");
+
+    const RunResult found = run({"find", "--table", "hiragana.txt", "image.z64", "ここ"});
+    EXPECT_EQ(found.status, 0);
+    const std::string at = place_of(match_line(image, layout, "unicode", U"ここ"));
+    EXPECT_EQ(found.out, at + " unicode ここ: 28=こ\n");
+    EXPECT_EQ(found.err, console_text("hiragana.txt: " + at + " gojuon ここ: 1F=あ, but the table has 1F=う\n"
+                                      "image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    EXPECT_EQ(contents_of(dir / "hiragana.txt"), before);
+}
 
 // A small image: one message, ようこそ, coded as a table with the unicode
 // hiragana from 20 on codes it: 4E 25 2E 33. こそ (2E 33) is five codes apart
 // in the gojuon order too.
 const std::string SMALL_REGION = bytes({0x00, 0x00, 0x06, 0x05, 0x4E, 0x25, 0x2E, 0x33, 0xFF});
-const std::string SMALL_REPORT = "unicode hiragana, ぁ=20: 2 of 2 words, 2 places\n"
-                                 "  ようこそ: 0xFB5C58 (message 1)\n"
-                                 "  こそ: 0xFB5C5A (message 1)\n"
-                                 "gojuon hiragana, あ=25: 1 of 2 words, 1 place\n"
-                                 "  こそ: 0xFB5C5A (message 1)\n";
-
-// The image as a byte-swapped or little-endian dump holds it: each group of
-// `group` bytes reversed.
-std::string in_byte_order(std::string bytes, std::size_t group)
-{
-    bytes.resize((bytes.size() + group - 1) / group * group, '\0');
-    for (std::size_t at = 0; at < bytes.size(); at += group) std::reverse(bytes.begin() + at, bytes.begin() + at + group);
-    return bytes;
-}
+const std::string SMALL_LINES = "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n"
+                                "@0xFB5C5A #1 unicode こそ: 2E=こ 33=そ\n"
+                                "@0xFB5C5A #1 gojuon こそ: 2E=こ 33=そ\n";
+const std::string SMALL_COUNT = ": 2 of 2 words found: 3 matches in 2 tables\n";
 
 struct ImageSource {
     const char* what;
-    std::size_t group; // 1 big-endian, 2 byte-swapped, 4 little-endian
+    RomByteOrder order;
     bool on_standard_input;
 };
 
 class ReadsTheImage : public TolmsgTableFind, public testing::WithParamInterface<ImageSource> {};
 
-TEST_P(ReadsTheImage, AndReportsEachFitWithItsWordsAndPlaces)
+TEST_P(ReadsTheImage, AndWritesALineForEachMatch)
 {
-    const std::size_t group = GetParam().group;
-    write_rom_image(dir / "image.z64", in_byte_order(SMALL_REGION, group), FULL_IMAGE_SIZE,
-                    in_byte_order(BIG_ENDIAN_MAGIC, group));
+    write_rom_image_in_order(dir / "image.z64", SMALL_REGION, GetParam().order);
     std::optional<std::string> input;
     if (GetParam().on_standard_input) input = contents_of(dir / "image.z64");
-    const RunResult result = run({"find", GetParam().on_standard_input ? "-" : "image.z64", "ようこそ", "こそ"}, input);
+    const std::string image = GetParam().on_standard_input ? "-" : "image.z64";
+    const RunResult result = run({"find", image, "ようこそ", "こそ"}, input);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, SMALL_REPORT);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, SMALL_LINES);
+    EXPECT_EQ(result.err, console_text((GetParam().on_standard_input ? "<stdin>" : "image.z64") + SMALL_COUNT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsTheImage,
-                         testing::Values(ImageSource{"big_endian", 1, false}, ImageSource{"byte_swapped", 2, false},
-                                         ImageSource{"little_endian", 4, false},
-                                         ImageSource{"from_standard_input", 1, true}),
+                         testing::Values(ImageSource{"big_endian", ROM_BIG_ENDIAN, false},
+                                         ImageSource{"byte_swapped", ROM_BYTE_SWAPPED, false},
+                                         ImageSource{"little_endian", ROM_LITTLE_ENDIAN, false},
+                                         ImageSource{"from_standard_input", ROM_BIG_ENDIAN, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// Two fits find as many words in as many places: the first is listed, and
-// the other named.
-TEST_F(TolmsgTableFind, ListingOfTheFirstOfEqualFitsNamesTheOther)
+// Two tables as well supported: the first is listed, on standard output
+// instead of the lines, and a warning says so.
+TEST_F(TolmsgTableFind, ListingOnStandardOutputWarnsOfATie)
 {
     write_rom_image(dir / "image.z64", SMALL_REGION);
-    const RunResult result = run({"find", "image.z64", "こそ", "--listing"});
+    const RunResult result = run({"find", "image.z64", "こそ", "--listing", "-"});
     EXPECT_EQ(result.status, 0);
-    std::string listing = "# gojuon hiragana, あ=25, as tolmsg-table find fits: こそ\n";
-    for (std::size_t k = 0; k < GOJUON.size(); ++k) {
-        char code[4];
-        std::snprintf(code, sizeof code, "%02X", static_cast<unsigned>(0x25 + k));
-        listing += code + ("=" + utf8_of(GOJUON[k])) + "\n";
-    }
+    std::string listing = "# gojuon hiragana, あ=25, found by tolmsg-table find: こそ @0xFB5C5A #1\n";
+    for (std::size_t k = 0; k < GOJUON.size(); ++k) listing += hex(0x25 + static_cast<unsigned>(k), 2) + "=" + utf8_of(GOJUON[k]) + "\n";
     EXPECT_EQ(result.out, listing);
-    EXPECT_EQ(result.err, console_text("image.z64: warning: unicode hiragana, ぁ=20 fits as many words in as many "
-                                       "places; listed gojuon hiragana, あ=25\n"));
+    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 2 matches in 2 tables\n"
+                                       "image.z64: warning: 1 other table is supported as well as the one listed; "
+                                       "more words tell them apart\n"));
 }
 
-// A two-kana word is found all over a region full of kana, under many fits:
-// the report still shows ten fits and five places a word at most.
-TEST_F(TolmsgTableFind, ShortWordsKeepTheReportShort)
+// The listing replaces a file whole, and is not written where it cannot be.
+TEST_F(TolmsgTableFind, ListingReplacesAFileWhole)
+{
+    write_rom_image(dir / "image.z64", SMALL_REGION);
+    write_file(dir / "found.txt", std::string(5000, 'x'));
+    ASSERT_EQ(run({"find", "--listing=found.txt", "image.z64", "ようこそ"}).status, 0);
+    const std::string listing = contents_of(dir / "found.txt");
+    EXPECT_EQ(listing.substr(0, listing.find('\n') + 1), "# unicode hiragana, ぁ=20, found by tolmsg-table find: ようこそ @0xFB5C58 #1\n");
+    const std::string last = "59=ん\n";
+    EXPECT_EQ(listing.size(), listing.find(last) + last.size());
+}
+
+// A two-kana word matches all over a region full of kana, under many
+// tables: ten tables and five matches of a word in each at most.
+TEST_F(TolmsgTableFind, ShortWordsKeepTheLinesBounded)
 {
     std::mt19937 random(2);
     std::string region;
@@ -298,17 +457,16 @@ TEST_F(TolmsgTableFind, ShortWordsKeepTheReportShort)
     write_rom_image(dir / "image.z64", region);
     const RunResult result = run({"find", "image.z64", "かか", "あい"});
     EXPECT_EQ(result.status, 0);
-    std::size_t lines = 0, places = 0, most_places = 0;
-    for (std::size_t at = 0; at < result.out.size(); at = result.out.find('\n', at) + 1) {
-        const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
-        ++lines;
-        for (std::size_t p = line.find("0x"); p != std::string::npos; p = line.find("0x", p + 1)) ++places;
-        most_places = std::max(most_places, places);
-        places = 0;
+    const std::vector<std::string> lines = lines_of(result.out);
+    EXPECT_LE(lines.size(), 10u * 2 * 5);
+    std::map<std::string, int> per_word_and_table;
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.substr(0, 3), "@0x") << line;
+        ++per_word_and_table[line.substr(place_of(line).size() + 1)];
     }
-    EXPECT_LE(lines, 10u * 3 + 1);
-    EXPECT_EQ(most_places, 5u);
-    EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1, 4), "and ");
+    for (const auto& [word_and_entries, count] : per_word_and_table) EXPECT_LE(count, 5) << word_and_entries;
+    const std::string err = result.err;
+    EXPECT_NE(err.find("; shown: the first 10 tables, 5 matches of a word in each"), std::string::npos) << err;
 }
 
 struct Failure {
@@ -329,6 +487,7 @@ TEST_P(FailedFind, ReportsWithStatus1)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, GetParam().out);
     EXPECT_EQ(result.err, console_text(GetParam().err));
+    EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,12 +499,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {"find", "text.txt", "ようこそ"},
                 "",
                 "text.txt: not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order\n"},
-        Failure{"no_word_found", {"find", "image.z64", "ぬぬぬ"}, "", "image.z64: no word found under any order\n"},
+        Failure{"no_word_found", {"find", "--listing", "found.txt", "image.z64", "ぬぬぬ"}, "", "image.z64: no word found\n"},
+        Failure{"missing_table", {"find", "--table", "(absent).txt", "image.z64", "ようこそ"}, "",
+                "(absent).txt: cannot open: No such file or directory\n"},
+        Failure{"table_neither_table_nor_listing", {"find", "--table", "text.txt", "image.z64", "ようこそ"}, "",
+                "text.txt:1: missing '=': an entry is written XX=C\n"
+                "text.txt: neither a char table (512 bytes, not 12) nor a listing without errors\n"},
         Failure{"image_cut_short",
                 {"find", "cut.z64", "ようこそ", "こそ"},
-                SMALL_REPORT,
-                "cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
+                SMALL_LINES,
+                "cut.z64" + SMALL_COUNT + "cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
+{
+    write_rom_image(dir / "image.z64", SMALL_REGION);
+    const RunResult result = run({"find", "--listing", "absent/found.txt", "image.z64", "ようこそ"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n");
+    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 34), "absent/found.txt: cannot write: No");
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+}
 
 #ifndef _WIN32
 // A folder opens, but does not read.
@@ -380,24 +554,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WrongFindCommandLine,
     testing::Values(
         CommandLine{"nothing", {"find"}, "find needs an image and a word"},
-        CommandLine{"no_word", {"find", "--listing", "image.z64"}, "find needs a word after the image"},
+        CommandLine{"no_word", {"find", "--listing", "-", "image.z64"}, "find needs a word after the image"},
         CommandLine{"kanji", {"find", "image.z64", "ようこそ", "勇しゃ"}, "word '勇しゃ': '勇' (U+52C7) is not a kana"},
         CommandLine{"latin_letters", {"find", "image.z64", "HP"}, "word 'HP': 'H' (U+0048) is not a kana"},
-        CommandLine{"long_vowel_mark",
-                    {"find", "image.z64", "ポーション"},
-                    "word 'ポーション': 'ー' (U+30FC) is none of the kana a table holds or a mark makes"},
         CommandLine{"one_kana", {"find", "image.z64", "ぴ"}, "word 'ぴ': one kana is found everywhere; give two or more"},
-        CommandLine{"hiragana_and_katakana", {"find", "image.z64", "ひらカタ"},
-                    "word 'ひらカタ': no order searched holds all its kana"},
-        CommandLine{"small_kana_and_gojuon", {"find", "--order", "gojuon", "image.z64", "まって"},
-                    "word 'まって': no order searched holds all its kana"},
         CommandLine{"voiced_kana_in_an_order", {"find", "--order=かが", "image.z64", "かか"},
                     "--order: 'が' (U+304C) is voiced: the game writes it as か and a mark, so the table holds か"},
+        CommandLine{"order_twice", {"find", "--order", "gojuon", "--order", "unicode", "image.z64", "かか"},
+                    "--order given twice"},
+        CommandLine{"table_twice", {"find", "--table", "a.txt", "--table=b.txt", "image.z64", "かか"}, "--table given twice"},
+        CommandLine{"listing_twice", {"find", "--listing", "-", "--listing", "-", "image.z64", "かか"},
+                    "--listing given twice"},
         CommandLine{"order_without_value", {"find", "image.z64", "かか", "--order"}, "--order needs a value"},
+        CommandLine{"listing_without_value", {"find", "image.z64", "かか", "--listing"}, "--listing needs a value"},
+        CommandLine{"table_without_name", {"find", "--table=", "image.z64", "かか"}, "--table needs a file name"},
         CommandLine{"unknown_order_name", {"find", "--order", "aiueo", "image.z64", "かか"},
                     "--order: unknown order 'aiueo': give gojuon, unicode or the kana of an order"},
-        CommandLine{"unknown_option", {"find", "--table=tol.tbl", "image.z64", "かか"}, "unknown option '--table'"},
-        CommandLine{"unknown_short_option", {"find", "image.z64", "かか", "--all"}, "unknown option '--all'"}),
+        CommandLine{"unknown_option", {"find", "--all", "image.z64", "かか"}, "unknown option '--all'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
