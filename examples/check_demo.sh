@@ -3,7 +3,7 @@
 # lines before the first message, is the sample script to the byte, up to
 # the commands that start again without the table; and that those find the
 # hiragana of the sample table in the unicode order from 20 on, and that the
-# table they build gives back its katakana too.
+# table they build prints the script's hiragana and katakana.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
 set -eu
 script=$1
@@ -16,7 +16,8 @@ if [ "$shown" != "$expected" ]; then
   printf '%s\n' "${shown%x}"
   exit 1
 fi
-for line in '^unicode hiragana, ぁ=20: 2 of 2 words, 2 places$' '^パンとポションがあるよ$'; do
+for line in '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
+            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
     echo "the demo does not show the table found from the words ($line):"
     printf '%s\n' "${all%x}"

@@ -2,7 +2,8 @@
 # Builds the sample table from its listing with tolmsg-table and makes the
 # sample image in a scratch folder, runs the tool there and shows its
 # Shift-JIS output as UTF-8. Then starts again without the table: finds the
-# codes of the kana from a few words of the script with tolmsg-table find,
+# codes of the hiragana from one word of the script with tolmsg-table find,
+# those of the katakana from two more against the listing found so far,
 # builds a table of them and shows what the tool prints with it.
 #   demo.sh TOLMSG TOLMSG_TABLE MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
@@ -17,12 +18,14 @@ iconv -f CP932 -t UTF-8 output.sjis
 show() {
   echo "\$ $*"
 }
-show tolmsg-table find sample.z64 ようこそ むかしむかし
-"$tolmsg_table" find sample.z64 ようこそ むかしむかし
-show tolmsg-table find --listing sample.z64 ようこそ むかしむかし '>' found.tbl.txt
-"$tolmsg_table" find --listing sample.z64 ようこそ むかしむかし > found.tbl.txt
-show tolmsg-table find --listing sample.z64 ション パン '>>' found.tbl.txt
-"$tolmsg_table" find --listing sample.z64 ション パン >> found.tbl.txt
+show tolmsg-table find sample.z64 むかしむかし
+"$tolmsg_table" find sample.z64 むかしむかし
+show tolmsg-table find --listing found.tbl.txt sample.z64 むかしむかし
+"$tolmsg_table" find --listing found.tbl.txt sample.z64 むかしむかし
+show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
+"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
+show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
+"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
 mkdir -p found
 show tolmsg-table build found.tbl.txt found/tol.tbl
 "$tolmsg_table" build found.tbl.txt found/tol.tbl
