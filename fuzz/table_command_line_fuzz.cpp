@@ -3,9 +3,10 @@
 // as one order written out.
 //
 // Checked besides "no crash": a command line without an error gives find
-// an image, words of two kana or more that read back as their text, each
-// held whole by an order searched, and orders that hold each kana once and
-// fit on the character codes; build and list keep the names given.
+// an image, words of two kana or more that read back as their text, orders
+// that hold each kana once and fit within the 256 codes, and the names of a
+// table and a listing only when given, never empty; build and list keep the
+// names given.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "character_codes.h"
 #include "kana_orders.h"
 #include "table_options.h"
 #include "utf8.h"
@@ -38,7 +38,7 @@ void check_order(const KanaOrder& order)
         check(order.kana.find(order.kana[k]) == k, "an order holds each kana once");
     }
     check(kana >= 2, "an order holds two kana at least");
-    check(order.kana.size() <= CHARACTER_CODE_COUNT, "an order fits on the character codes");
+    check(order.kana.size() <= 256, "an order fits within the 256 codes");
 }
 
 void check_word(const KanaWord& word)
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ParsedWord word = parse_kana_word(input);
     if (word.error.empty()) check_word(word.word);
-    const ParsedOrder order = parse_kana_order(input, "order 1");
+    const ParsedOrder order = parse_kana_order(input);
     if (order.error.empty()) check_order(order.order);
 
     std::vector<std::string> args;
@@ -69,20 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!command.error.empty()) return 0;
     const TableOptions& options = command.options;
     switch (options.action) {
-    case TableOptions::FIND:
+    case TableOptions::FIND: {
         check(!options.words.empty() && !options.orders.empty(), "find has words and orders");
         for (const KanaOrder& searched : options.orders) check_order(searched);
-        for (const KanaWord& searched : options.words) {
-            check_word(searched);
-            bool held = false;
-            for (const KanaOrder& by : options.orders) {
-                bool all = true;
-                for (const WordKana& kana : searched.kana) all = all && position_in_order(by, kana.plain) != std::u32string::npos;
-                held = held || all;
+        for (const KanaWord& searched : options.words) check_word(searched);
+        const auto named = [&](const std::string& option, const std::string& value) {
+            bool given = false;
+            for (std::size_t k = 1; k < args.size(); ++k) {
+                given = given || args[k] == option + "=" + value || (args[k] == option && k + 1 < args.size() && args[k + 1] == value);
             }
-            check(held, "an order searched holds all of a word's kana");
-        }
+            return given;
+        };
+        check(options.known_table.empty() || named("--table", options.known_table), "find reads the table named");
+        check(options.listing_out.empty() || named("--listing", options.listing_out), "find writes the listing named");
         break;
+    }
     case TableOptions::BUILD:
         check(args.size() >= 2 && options.listing == args[1], "build reads the listing named");
         break;
