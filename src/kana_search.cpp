@@ -88,8 +88,10 @@ CodeRow code_row(const WalkedRegion& region, std::size_t padding)
         *unit++ = 0;
         *offset++ = 0;
     }
+    // A code and its mark are one unit: the row can be shorter than its
+    // room, and everything after it is padding.
     row.length = static_cast<std::size_t>(offset - row.offsets.data());
-    std::fill(unit, unit + padding, 0);
+    std::fill(unit, row.units.data() + row.units.size(), 0);
     return row;
 }
 
