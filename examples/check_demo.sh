@@ -1,14 +1,26 @@
 #!/bin/sh
 # Runs the demo and checks that what it shows, after the banner and the empty
-# lines before the first message, is the sample script to the byte.
+# lines before the first message, is the sample script to the byte, up to
+# the commands that start again without the table; and that those find the
+# hiragana of the sample table in the unicode order from 20 on, and that the
+# table they build prints the script's hiragana and katakana.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
 set -eu
 script=$1
 shift
-shown=$("$@" | tail -n +5; echo x)
+all=$("$@"; echo x)
+shown=$(printf '%s' "$all" | sed '/^\$ /,$d' | tail -n +5; echo x)
 expected=$(cat "$script"; echo x)
 if [ "$shown" != "$expected" ]; then
   echo "the demo shows:"
   printf '%s\n' "${shown%x}"
   exit 1
 fi
+for line in '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
+            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
+  if ! printf '%s\n' "$all" | grep -q "$line"; then
+    echo "the demo does not show the table found from the words ($line):"
+    printf '%s\n' "${all%x}"
+    exit 1
+  fi
+done

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the sample table from its listing with tolmsg-table and makes the
 # sample image in a scratch folder, runs the tool there and shows its
-# Shift-JIS output as UTF-8.
+# Shift-JIS output as UTF-8. Then starts again without the table: finds the
+# codes of the hiragana from one word of the script with tolmsg-table find,
+# those of the katakana from two more against the listing found so far,
+# builds a table of them and shows what the tool prints with it.
 #   demo.sh TOLMSG TOLMSG_TABLE MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
 tolmsg=$1 tolmsg_table=$2 make_sample_rom=$3 examples=$4 scratch=$5
@@ -11,3 +14,21 @@ mkdir -p "$scratch"
 cd "$scratch"
 "$tolmsg" sample.z64 > output.sjis
 iconv -f CP932 -t UTF-8 output.sjis
+
+show() {
+  echo "\$ $*"
+}
+show tolmsg-table find sample.z64 むかしむかし
+"$tolmsg_table" find sample.z64 むかしむかし
+show tolmsg-table find --listing found.tbl.txt sample.z64 むかしむかし
+"$tolmsg_table" find --listing found.tbl.txt sample.z64 むかしむかし
+show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
+"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
+show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
+"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
+mkdir -p found
+show tolmsg-table build found.tbl.txt found/tol.tbl
+"$tolmsg_table" build found.tbl.txt found/tol.tbl
+show cd found '&&' tolmsg ../sample.z64 '|' iconv -f CP932 -t UTF-8
+(cd found && "$tolmsg" ../sample.z64 > output.sjis)
+iconv -f CP932 -t UTF-8 found/output.sjis

@@ -3,7 +3,8 @@
 //
 //   make_seeds DIR   ->  DIR/dump_messages/*, DIR/char_table/*, DIR/rom_check/*,
 //                       DIR/table_listing/*, DIR/script_agreement/*,
-//                       DIR/script_options/*
+//                       DIR/script_options/*, DIR/kana_search/*,
+//                       DIR/table_command_line/*
 
 #include <cstdio>
 #include <filesystem>
@@ -99,5 +100,43 @@ int main(int argc, char* argv[])
     write(dir / "table_listing" / "bad_lines",
           "2A=\xE3\x81\x8B\n2a=x\nXY=A\n812A=B\n2C=AB\n2D=\xE2\x82\xAC\n2E\n2F=\x82\xA9\n30=\\x8\n");
     write(dir / "table_listing" / "table_file", table_file(512));
+
+    // Kana searches: flags (bit 0 a known table, bits 1-2 the orders: 0
+    // built-in, 1 gojuon, 2 unicode, 3 one written out), a count of words,
+    // each word's source (an order's index, or past them every kana), length
+    // less 2 and kana; 16 known entries of a code and a kana when asked; then
+    // the region. ようこそ with the unicode hiragana on 20 is 4E 25 2E 33;
+    // ガイコ with the unicode katakana on 5A is 64 80 5D 68; むかしむかし by
+    // pattern is 46 2A 30 46 2A 30.
+    const std::string words = bytes({0, 1, 2, 2, 46, 5, 14, 19, 3, 1, 70, 3, 14});
+    const std::string records = bytes({0x00, 0x00, 0x06, 0x05, 0x4E, 0x25, 0x2E, 0x33, 0xFF, 0x00}) +
+                                bytes({0x05, 0x64, 0x80, 0x5D, 0x68, 0xFF, 0x07, 0x4E, 0x25, 0x0A, 0x2E, 0x33, 0x11});
+    write(dir / "kana_search" / "two_words", words + records);
+    write(dir / "kana_search" / "cut_in_a_long_record", words + records + bytes({0x01, 0x10, 0x4E, 0x25, 0x2E, 0x33, 0x64, 0x80}));
+    write(dir / "kana_search" / "order_written_out", bytes({6, 0, 0, 0, 1, 2}) + bytes({0x04, 0x40, 0x41, 0x42, 0xFF}));
+    std::string known(32, '\0');
+    for (int k = 0; k < 16; ++k) {
+        known[2 * k] = static_cast<char>(0x20 + k);
+        known[2 * k + 1] = static_cast<char>(k); // the k-th kana of every kana: ー, then the gojuon hiragana
+    }
+    write(dir / "kana_search" / "pattern_and_known_table",
+          bytes({1, 0, 4, 4, 33, 6, 12, 33, 6, 12}) + known + bytes({0x07, 0x46, 0x2A, 0x30, 0x46, 0x2A, 0x30, 0xFF}));
+
+    // Command lines, their arguments split at zero bytes; each is also read
+    // whole as a word and as an order.
+    const auto args = [](std::initializer_list<std::string> list) {
+        std::string joined;
+        for (const std::string& arg : list) joined += (joined.empty() ? "" : std::string(1, '\0')) + arg;
+        return joined;
+    };
+    write(dir / "table_command_line" / "find",
+          args({"find", "--order", "gojuon", "--listing", "-", "image.z64", "\u3088\u3046\u3053\u305D", "\u307E\u307B\u3046"}));
+    write(dir / "table_command_line" / "find_order_written_out",
+          args({"find", "--order=\u3044\u308D\u306F_\u306B\u307B", "-", "\u3044\u308D\u306F", "--", "\u307B\u306B"}));
+    write(dir / "table_command_line" / "find_table_and_listing",
+          args({"find", "--table", "tol.tbl.txt", "--listing=found.txt", "image.z64", "\u30DD\u30FC\u30B7\u30E7\u30F3"}));
+    write(dir / "table_command_line" / "build", args({"build", "tol.tbl.txt", "tol.tbl"}));
+    write(dir / "table_command_line" / "word", "\u304C\u3071\u3063\u3064\u30C5\u30F6\u30DD\u30FC");
+    write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "table_file.h"
 
+#include "native_files.h"
 
 namespace {
 
@@ -34,4 +35,29 @@ TableFromFile table_from_file(std::string_view bytes)
         if (note.is_error) loaded.notes.push_back(std::move(note));
     }
     return loaded;
+}
+
+NamedTable read_named_table(const std::string& name)
+{
+    NamedTable named;
+    const FileBytes file = read_file_bytes(name);
+    if (!file.error.empty()) {
+        named.notes.emplace_back(name, file.error);
+        return named;
+    }
+    const TableFromFile loaded = table_from_file(file.bytes);
+    constexpr std::size_t SHOWN = 10;
+    for (std::size_t k = 0; k < loaded.notes.size() && k < SHOWN; ++k) {
+        const ListingNote& note = loaded.notes[k];
+        named.notes.emplace_back(name + ":" + std::to_string(note.line), (note.is_error ? "" : "warning: ") + note.text);
+    }
+    if (loaded.notes.size() > SHOWN) {
+        named.notes.emplace_back(name, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
+    }
+    if (!loaded.problem.empty()) {
+        named.notes.emplace_back(name, loaded.problem);
+        return named;
+    }
+    named.table = loaded.table;
+    return named;
 }

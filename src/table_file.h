@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -19,3 +21,14 @@ struct TableFromFile {
 };
 
 TableFromFile table_from_file(std::string_view bytes);
+
+// The table in the file named on a command line, as a program reports it:
+// the table, or nothing when there is none, and what to say about the file,
+// each as where ("NAME" or "NAME:LINE") and a message: a listing's notes
+// (the first ten, then how many more), then why the file gives no table.
+struct NamedTable {
+    std::optional<CharTable> table;
+    std::vector<std::pair<std::string, std::string>> notes;
+};
+
+NamedTable read_named_table(const std::string& name);

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "image_region.h"
 #include "message_decoder.h"
 #include "native_files.h"
 #include "record_walk.h"
-#include "rom_check.h"
-#include "rom_region.h"
-#include "rom_stream.h"
 #include "script_formats.h"
 #include "script_options.h"
 #include "table_file.h"
@@ -54,83 +52,33 @@ void report(std::FILE* err, const std::string& file, const std::string& message)
     std::fprintf(err, "tolmsg-script: %s: %s\n", file.c_str(), message.c_str());
 }
 
-std::string hex_offset(std::uint64_t offset)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(offset));
-    return text;
-}
-
 // The table, or nothing after its errors are reported.
 std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
 {
-    const FileBytes file = read_file_bytes(name);
-    if (!file.error.empty()) {
-        report(err, name, file.error);
-        return std::nullopt;
-    }
-    const TableFromFile loaded = table_from_file(file.bytes);
-    constexpr std::size_t SHOWN = 10;
-    for (std::size_t k = 0; k < loaded.notes.size() && k < SHOWN; ++k) {
-        const ListingNote& note = loaded.notes[k];
-        report(err, name + ":" + std::to_string(note.line), (note.is_error ? "" : "warning: ") + note.text);
-    }
-    if (loaded.notes.size() > SHOWN) {
-        report(err, name, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
-    }
-    if (!loaded.problem.empty()) {
-        report(err, name, loaded.problem);
-        return std::nullopt;
-    }
-    return loaded.table;
+    const NamedTable named = read_named_table(name);
+    for (const auto& [where, message] : named.notes) report(err, where, message);
+    return named.table;
 }
 
 int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 {
-    const bool from_stdin = options.image == "-";
-    const std::string shown_name = from_stdin ? STDIN_NAME : options.image;
-    errno = 0;
-    std::FILE* image = from_stdin ? stdin : open_file(path_from_utf8(options.image), "rb");
-    if (image == nullptr) {
-        report(err, shown_name, "cannot open: " + error_text(errno));
+    const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
+    const ImageRegion region = read_image_region(options.image);
+    if (!region.failure.empty()) {
+        report(err, shown_name, region.failure);
         return 1;
     }
-    use_binary_mode(image);
-    // The region is read in one piece into memory: no buffer of the stream's own.
-    std::setvbuf(image, nullptr, _IONBF, 0);
-
     const std::optional<CharTable> table = load_table(options.table, err);
     if (!table) return 1;
 
-    RomStream rom = rom_stream(image);
-    const RomByteOrder order = detect_rom_byte_order(rom);
-    if (std::ferror(image)) {
-        report(err, shown_name, "cannot read: " + error_text(errno));
-        return 1;
-    }
-    if (order == ROM_UNRECOGNISED) {
-        report(err, shown_name, "not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order");
-        return 1;
-    }
-
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
-    errno = 0;
-    const RegionBytes region = read_region_bytes(rom, order, start, end);
-    const int read_error = errno;
     const WalkedRegion walked = walk_region(region.bytes, start, end);
     const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table});
     use_binary_mode(out);
     std::fwrite(script.view().data(), 1, script.size(), out);
 
-    if (region.read_failed) {
-        report(err, shown_name, "cannot read: " + error_text(read_error));
-        return 1;
-    }
-    if (!walked.complete) {
-        const std::string bounds = "the message region (" + hex_offset(start) + "-" + hex_offset(end) + ")";
-        report(err, shown_name,
-               region.bytes.empty() ? "the image ends before " + bounds
-                                    : "the image ends at " + hex_offset(start + region.bytes.size()) + ", inside " + bounds);
+    if (!region.cut.empty()) {
+        report(err, shown_name, region.cut);
         return 1;
     }
     return 0;

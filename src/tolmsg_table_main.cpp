@@ -1,21 +1,31 @@
-// tolmsg-table: makes tolmsg's char table from a text listing, and lists a
-// table as text.
+// tolmsg-table: makes tolmsg's char table from a text listing, lists a
+// table as text, and finds where the kana of a game's table are without it.
 //
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
+//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...
 //
 // Errors and warnings go to standard error, as "FILE:LINE: message" where
-// they concern a line. The exit status is 0 on success, 1 after an error and
-// 2 after a wrong command line. A table is written whole or not at all.
+// they concern a line. The exit status is 0 on success, 1 after an error (for
+// find also when no word is found) and 2 after a wrong command line. A table
+// or a listing is written whole or not at all.
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "char_table.h"
+#include "find_report.h"
+#include "image_region.h"
+#include "kana_search.h"
+#include "message_decoder.h"
 #include "native_files.h"
+#include "record_walk.h"
+#include "table_file.h"
 #include "table_listing.h"
+#include "table_options.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -26,15 +36,26 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
     "       tolmsg-table list [TABLE]\n"
+    "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
     "       tolmsg-table --help | --version\n";
 
 constexpr const char* HELP_BODY =
     "\n"
-    "Makes tolmsg's char table from a text listing, and lists a table as text.\n"
+    "Makes tolmsg's char table from a text listing, lists a table as text, and\n"
+    "finds the codes of the game's kana without a table.\n"
     "\n"
     "  build  reads the UTF-8 listing LISTING ('-' for standard input) and\n"
     "         writes the 512-byte table TABLE (default tol.tbl)\n"
     "  list   prints the listing of TABLE (default tol.tbl) as UTF-8\n"
+    "  find   looks for the kana words WORD in IMAGE ('-' for standard input)\n"
+    "         as a table holding the kana in an order on codes one after\n"
+    "         another would code them (NAME gojuon or unicode, both by\n"
+    "         default, or the KANA of an order, '_' for a code holding\n"
+    "         something else), or else by the pattern of their repeated kana,\n"
+    "         and prints a line a match, '@0xOFFSET #NUMBER FIT WORD: XX=C ...'.\n"
+    "         --table keeps what agrees with TABLE (a table or a listing);\n"
+    "         --listing writes the best supported table as a listing to OUT\n"
+    "         ('-' for standard output).\n"
     "\n"
     "A listing has one entry a line: XX=C, a code in two hex digits and the\n"
     "character it prints, stored in CP932. XX=\\xHH or XX=\\xHH\\xHH gives an\n"
@@ -100,6 +121,73 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
     return 0;
 }
 
+// Prints a line for each match of the words, and writes the listing of the
+// table best supported when asked.
+int find(const TableOptions& options, std::FILE* out, std::FILE* err)
+{
+    const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
+    const ImageRegion region = read_image_region(options.image);
+    if (!region.failure.empty()) {
+        report(err, shown_name, region.failure);
+        return 1;
+    }
+    std::optional<CharTable> known;
+    if (!options.known_table.empty()) {
+        const NamedTable named = read_named_table(options.known_table);
+        for (const auto& [where, message] : named.notes) report(err, where, message);
+        if (!named.table) return 1;
+        known = named.table;
+    }
+
+    const WalkedRegion walked = walk_region(region.bytes, MESSAGE_REGION_START, MESSAGE_REGION_END);
+    const CharTable* known_entries = known ? &*known : nullptr;
+    const KanaFinds finds = find_kana_words(walked, options.orders, options.words, known_entries, FIND_SHOWN);
+
+    // The same bytes on every platform: LF line ends, also on Windows.
+    use_binary_mode(out);
+    const bool listing_to_out = options.listing_out == "-";
+    if (!listing_to_out) {
+        const std::string lines = match_lines(finds.tables, options.orders, options.words);
+        std::fwrite(lines.data(), 1, lines.size(), out);
+    }
+    if (known) {
+        for (const std::string& line : disagreement_lines(finds, options.orders, options.words, *known, 10)) {
+            report(err, options.known_table, line);
+        }
+    }
+
+    int status = 0;
+    if (finds.tables.empty()) {
+        report(err, shown_name, "no word found");
+        status = 1;
+    } else {
+        report(err, shown_name, found_count(finds, options.words.size()));
+        if (!options.listing_out.empty()) {
+            if (finds.best_tied > 1) {
+                const std::size_t others = finds.best_tied - 1;
+                report(err, shown_name,
+                       "warning: " + std::to_string(others) + (others == 1 ? " other table is" : " other tables are") +
+                           " supported as well as the one listed; more words tell them apart");
+            }
+            const std::string listing = found_listing(finds.tables[0], options.orders, options.words, known_entries);
+            if (listing_to_out) {
+                std::fwrite(listing.data(), 1, listing.size(), out);
+            } else {
+                const std::string write_error = write_file_atomically(options.listing_out, listing);
+                if (!write_error.empty()) {
+                    report(err, options.listing_out, write_error);
+                    status = 1;
+                }
+            }
+        }
+    }
+    if (!region.cut.empty()) {
+        report(err, shown_name, region.cut);
+        status = 1;
+    }
+    return status;
+}
+
 // Every run ends here: output that could not be written is a failure.
 int finish(int status, std::FILE* out, std::FILE* err)
 {
@@ -111,25 +199,29 @@ int finish(int status, std::FILE* out, std::FILE* err)
 
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
-    const std::size_t count = args.size();
-    const std::string command = count > 0 ? args[0] : "";
-    if (command == "--help" && count == 1) {
+    const TableCommandLine command = parse_table_command_line(args);
+    if (!command.error.empty()) {
+        std::fprintf(err, "tolmsg-table: %s\n", command.error.c_str());
+        std::fputs(USAGE, err);
+        return 2;
+    }
+    const TableOptions& options = command.options;
+    switch (options.action) {
+    case TableOptions::HELP:
         std::fputs(USAGE, out);
         std::fputs(HELP_BODY, out);
         return finish(0, out, err);
-    }
-    if (command == "--version" && count == 1) {
+    case TableOptions::VERSION:
         std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
         return finish(0, out, err);
+    case TableOptions::BUILD:
+        return finish(build(options.listing, options.table, err), out, err);
+    case TableOptions::LIST:
+        return finish(list(options.table, out, err), out, err);
+    case TableOptions::FIND:
+        break;
     }
-    if (command == "build" && (count == 2 || count == 3)) {
-        return finish(build(args[1], count == 3 ? args[2] : CHAR_TABLE_FILE_NAME, err), out, err);
-    }
-    if (command == "list" && (count == 1 || count == 2)) {
-        return finish(list(count == 2 ? args[1] : CHAR_TABLE_FILE_NAME, out, err), out, err);
-    }
-    std::fputs(USAGE, err);
-    return 2;
+    return finish(find(options, out, err), out, err);
 }
 
 } // namespace

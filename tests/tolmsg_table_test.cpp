@@ -14,6 +14,7 @@ namespace {
 
 const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
                           "       tolmsg-table list [TABLE]\n"
+                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
                           "       tolmsg-table --help | --version\n";
 
 const std::string LISTING = "\xEF\xBB\xBF# sample\r\n2A=か\r\nAD=A\r\n\r\n98=\\x97\\x45\r\n";
@@ -40,28 +41,32 @@ protected:
 struct CommandLine {
     const char* what;
     std::vector<std::string> args;
+    std::string error;
 };
 
 class WrongCommandLine : public TolmsgTable, public testing::WithParamInterface<CommandLine> {};
 
-TEST_P(WrongCommandLine, PrintsUsageOnStandardErrorWithStatus2)
+TEST_P(WrongCommandLine, PrintsWhatIsWrongAndUsageOnStandardErrorWithStatus2)
 {
     write_file(dir / "tol.tbl.txt", LISTING);
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text(USAGE));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error + "\n" + USAGE));
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"tol.tbl.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrongCommandLine,
-    testing::Values(CommandLine{"no_argument", {}}, CommandLine{"unknown_command", {"make", "tol.tbl.txt"}},
-                    CommandLine{"build_without_listing", {"build"}},
-                    CommandLine{"build_with_too_many", {"build", "tol.tbl.txt", "tol.tbl", "more"}},
-                    CommandLine{"list_with_too_many", {"list", "tol.tbl", "more"}},
-                    CommandLine{"help_with_more", {"--help", "build"}},
-                    CommandLine{"short_help", {"-h"}}),
+    testing::Values(CommandLine{"no_argument", {}, "no command given"},
+                    CommandLine{"unknown_command", {"make", "tol.tbl.txt"}, "unknown command 'make'"},
+                    CommandLine{"build_without_listing", {"build"}, "build needs a listing"},
+                    CommandLine{"build_with_too_many", {"build", "tol.tbl.txt", "tol.tbl", "more"},
+                                "build takes a listing and a table, no more"},
+                    CommandLine{"list_with_too_many", {"list", "tol.tbl", "more"}, "list takes one table, no more"},
+                    CommandLine{"help_with_more", {"--help", "build"}, "--help takes nothing after it"},
+                    CommandLine{"version_with_more", {"--version", "list"}, "--version takes nothing after it"},
+                    CommandLine{"short_help", {"-h"}, "unknown command '-h'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TolmsgTable, HelpPrintsUsageOnStandardOutput)

@@ -1,0 +1,149 @@
+#include "find_report.h"
+
+#include <cstdio>
+
+#include "cp932.h"
+#include "table_listing.h"
+#include "utf8.h"
+
+namespace {
+
+std::string hex_code(unsigned code)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", code & 0xFFu);
+    return text;
+}
+
+std::string entry_text(KanaEntry entry) { return hex_code(entry.code) + "=" + utf8_of(entry.kana); }
+
+// "@0xFB5C56 #1"
+std::string place_text(const FoundMatch& match)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "@0x%06lX #%zu", static_cast<unsigned long>(match.offset), match.message);
+    return text;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string fit_of(const FoundTable& table, std::span<const KanaOrder> orders)
+{
+    return table.pattern ? "pattern" : orders[table.order].fit;
+}
+
+// "@0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ"
+std::string match_line(const FoundTable& table, const FoundMatch& match, std::span<const KanaOrder> orders,
+                       const KanaWord& word, const WordMatches& matches)
+{
+    std::string line = place_text(match) + " " + fit_of(table, orders) + " " + word.text + ":";
+    for (const KanaEntry entry : matches.entries) line += " " + entry_text(entry);
+    return line;
+}
+
+// The known table's entry at `code`, as a listing writes it: "2A=あ".
+std::string known_entry_text(const CharTable& known, unsigned char code)
+{
+    std::string file(TABLE_FILE_SIZE, '\0');
+    file[2 * code] = static_cast<char>(known[code][0]);
+    file[2 * code + 1] = static_cast<char>(known[code][1]);
+    std::string listed = list_table(file);
+    if (!listed.empty() && listed.back() == '\n') listed.pop_back();
+    return listed;
+}
+
+} // namespace
+
+std::string found_table_name(const FoundTable& table, std::span<const KanaOrder> orders)
+{
+    if (table.pattern) return "pattern";
+    const KanaOrder& order = orders[table.order];
+    std::size_t first = 0;
+    while (order.kana[first] == OTHER_CODE) ++first;
+    return order.name + ", " + utf8_of(order.kana[first]) + "=" + hex_code(static_cast<unsigned>(table.first_code) + first);
+}
+
+std::string match_lines(std::span<const FoundTable> tables, std::span<const KanaOrder> orders,
+                        std::span<const KanaWord> words)
+{
+    std::string lines;
+    for (const FoundTable& table : tables) {
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            for (const FoundMatch& match : table.words[w].shown) {
+                lines += match_line(table, match, orders, words[w], table.words[w]) + "\n";
+            }
+        }
+    }
+    return lines;
+}
+
+std::string found_count(const KanaFinds& finds, std::size_t word_count)
+{
+    std::string text = std::to_string(finds.words_found) + " of " + counted(word_count, "word", "words") +
+                       " found: " + counted(finds.match_count, "match", "matches") + " in " +
+                       counted(finds.table_count, "table", "tables");
+    bool cut = finds.tables.size() < finds.table_count;
+    for (const FoundTable& table : finds.tables) {
+        for (const WordMatches& word : table.words) cut = cut || word.shown.size() < word.count;
+    }
+    if (cut) {
+        text += "; shown: the first " + counted(FIND_SHOWN.tables, "table", "tables") + ", " +
+                counted(FIND_SHOWN.matches_a_word, "match", "matches") + " of a word in each";
+    }
+    return text;
+}
+
+std::vector<std::string> disagreement_lines(const KanaFinds& finds, std::span<const KanaOrder> orders,
+                                            std::span<const KanaWord> words, const CharTable& known,
+                                            std::size_t most)
+{
+    std::vector<std::string> lines;
+    for (const FoundTable& table : finds.disagreeing) {
+        const Disagreement& disagreement = *table.disagreement;
+        const std::string why = entry_text(disagreement.entry) + ", but the table has " +
+                                known_entry_text(known, disagreement.known_code);
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            for (const FoundMatch& match : table.words[w].shown) {
+                if (lines.size() == most) break;
+                lines.push_back(place_text(match) + " " + fit_of(table, orders) + " " + words[w].text + ": " + why);
+            }
+        }
+    }
+    if (finds.disagreeing_matches > lines.size()) {
+        lines.push_back(counted(finds.disagreeing_matches - lines.size(), "more match disagrees", "more matches disagree") +
+                        " with it");
+    }
+    return lines;
+}
+
+std::string found_listing(const FoundTable& table, std::span<const KanaOrder> orders,
+                          std::span<const KanaWord> words, const CharTable* known)
+{
+    std::string comment = "# " + found_table_name(table, orders) + ", found by tolmsg-table find:";
+    bool first_word = true;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const WordMatches& matches = table.words[w];
+        if (matches.count == 0) continue;
+        comment += (first_word ? " " : "; ") + words[w].text;
+        first_word = false;
+        for (const FoundMatch& match : matches.shown) comment += " " + place_text(match);
+        if (matches.count > matches.shown.size()) comment += " and " + std::to_string(matches.count - matches.shown.size()) + " more";
+    }
+
+    std::string file(TABLE_FILE_SIZE, '\0');
+    for (std::size_t code = 0; known != nullptr && code < 256; ++code) {
+        file[2 * code] = static_cast<char>((*known)[code][0]);
+        file[2 * code + 1] = static_cast<char>((*known)[code][1]);
+    }
+    for (const KanaEntry entry : table.entries) {
+        if (file[2 * entry.code] != 0 || file[2 * entry.code + 1] != 0) continue;
+        const std::optional<std::string> bytes = cp932_from_utf8(utf8_of(entry.kana));
+        if (!bytes || bytes->empty() || bytes->size() > 2) continue; // every kana has a two-byte form
+        file[2 * entry.code] = (*bytes)[0];
+        file[2 * entry.code + 1] = bytes->size() > 1 ? (*bytes)[1] : '\0';
+    }
+    return comment + "\n" + list_table(file);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kana that tolmsg-table find looks for, and the orders in which a
+// game's table may hold them.
+//
+// The game writes a voiced or semi-voiced kana as the plain kana and a mark
+// (ga as ka and 0x80, pa as ha and 0x81), so its table holds plain kana only
+// (small ones and the long vowel mark among them), and an order is a row of
+// them as the game's font lays them out, one code after another.
+
+// In an order written out by hand: a code that holds something else.
+inline constexpr char32_t OTHER_CODE = U'_';
+
+struct KanaOrder {
+    std::string fit;     // what the order is called on a match's line: "gojuon", "unicode" or "order"
+    std::string name;    // "gojuon hiragana", "unicode katakana", "order"
+    std::u32string kana; // plain kana, each once, and OTHER_CODE for a code that holds something else
+};
+
+// The orders tried when none is named: gojuon (the 46 kana a-i-u-e-o ...
+// wa-wo-n, no small kana) and unicode (every plain kana, small ones
+// included, in the order of their character numbers), each for hiragana and
+// katakana. Neither holds the long vowel mark.
+std::vector<KanaOrder> builtin_kana_orders();
+
+// The hiragana and the katakana order of "gojuon" or "unicode"; none for any
+// other name.
+std::vector<KanaOrder> kana_orders_named(std::string_view name);
+
+struct ParsedOrder {
+    KanaOrder order;
+    std::string error; // empty when the text is an order
+};
+
+// An order written out, as read off the game's font: plain kana (hiragana,
+// katakana or both, small ones and the long vowel mark too), each once, and
+// '_' for each code between them that holds something else; white space is
+// skipped. At least two kana, at most 256 entries.
+ParsedOrder parse_kana_order(std::string_view utf8);
+
+// One kana of a word: the plain kana the table holds, and the mark the game
+// writes after its code (0, VOICED_MARK or SEMI_VOICED_MARK).
+struct WordKana {
+    char32_t plain;
+    unsigned char mark;
+};
+
+struct KanaWord {
+    std::string text; // as given, UTF-8
+    std::vector<WordKana> kana;
+};
+
+struct ParsedWord {
+    KanaWord word;
+    std::string error; // empty when the text is a word to look for
+};
+
+// A word to look for: two kana or more, hiragana or katakana (or both), plain,
+// small, voiced or semi-voiced, and the long vowel mark. Anything else in it,
+// a kanji, a letter, or a kana that no plain kana and mark make (vu), is an
+// error.
+ParsedWord parse_kana_word(std::string_view utf8);
+
+// Where `plain` stands in `order`, or npos.
+std::size_t position_in_order(const KanaOrder& order, char32_t plain);
+
+// The word's kana as text again: each plain kana raised by its mark.
+std::u32string kana_text(const KanaWord& word);

@@ -1,0 +1,117 @@
+#include "table_options.h"
+
+#include <algorithm>
+
+namespace {
+
+// The orders that `value` names or writes out; the error, if any.
+std::string orders_of(const std::string& value, std::vector<KanaOrder>& orders)
+{
+    orders = kana_orders_named(value);
+    if (!orders.empty()) return "";
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        return "--order: unknown order '" + value + "': give gojuon, unicode or the kana of an order";
+    }
+    ParsedOrder parsed = parse_kana_order(value);
+    if (!parsed.error.empty()) return "--order: " + parsed.error;
+    orders.push_back(std::move(parsed.order));
+    return "";
+}
+
+void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
+{
+    TableOptions& options = parsed.options;
+    options.action = TableOptions::FIND;
+    std::vector<std::string> operands;
+    bool options_ended = false, order_given = false;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        // Each option takes a value, after '=' or as the next argument.
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name != "--order" && name != "--table" && name != "--listing") {
+            parsed.error = "unknown option '" + name + "'";
+            return;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+            value = args[++k];
+        } else {
+            parsed.error = name + " needs a value";
+            return;
+        }
+        std::string& file = name == "--table" ? options.known_table : options.listing_out;
+        if ((name == "--order" && order_given) || (name != "--order" && !file.empty())) {
+            parsed.error = name + " given twice";
+            return;
+        }
+        if (name == "--order") {
+            order_given = true;
+            parsed.error = orders_of(value, options.orders);
+            if (!parsed.error.empty()) return;
+        } else if (value.empty()) {
+            parsed.error = name + " needs a file name";
+            return;
+        } else {
+            file = value;
+        }
+    }
+    if (operands.size() < 2) {
+        parsed.error = operands.empty() ? "find needs an image and a word" : "find needs a word after the image";
+        return;
+    }
+    options.image = operands[0];
+    if (options.orders.empty()) options.orders = builtin_kana_orders();
+    for (std::size_t k = 1; k < operands.size(); ++k) {
+        ParsedWord word = parse_kana_word(operands[k]);
+        if (!word.error.empty()) {
+            parsed.error = word.error;
+            return;
+        }
+        options.words.push_back(std::move(word.word));
+    }
+}
+
+} // namespace
+
+TableCommandLine parse_table_command_line(const std::vector<std::string>& args)
+{
+    TableCommandLine parsed;
+    TableOptions& options = parsed.options;
+    const std::size_t count = args.size();
+    const std::string command = count > 0 ? args[0] : "";
+    if (command == "find") {
+        parse_find(args, parsed);
+    } else if (command == "--help" || command == "--version") {
+        options.action = command == "--help" ? TableOptions::HELP : TableOptions::VERSION;
+        if (count > 1) parsed.error = command + " takes nothing after it";
+    } else if (command == "build") {
+        options.action = TableOptions::BUILD;
+        if (count < 2 || count > 3) {
+            parsed.error = count < 2 ? "build needs a listing" : "build takes a listing and a table, no more";
+        } else {
+            options.listing = args[1];
+            if (count == 3) options.table = args[2];
+        }
+    } else if (command == "list") {
+        options.action = TableOptions::LIST;
+        if (count > 2) {
+            parsed.error = "list takes one table, no more";
+        } else if (count == 2) {
+            options.table = args[1];
+        }
+    } else {
+        parsed.error = count == 0 ? "no command given" : "unknown command '" + command + "'";
+    }
+    return parsed;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "char_table.h"
+#include "kana_orders.h"
+
+// tolmsg-table's command line:
+//
+//   tolmsg-table build LISTING [TABLE]
+//   tolmsg-table list [TABLE]
+//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...
+//   tolmsg-table --help | --version
+//
+// find's options may stand anywhere after "find", each at most once;
+// "--order=KANA" works too, and "--" ends the options. NAME is gojuon or
+// unicode, KANA an order written out (parse_kana_order); without --order,
+// find tries gojuon and unicode. IMAGE "-" is standard input, and so is
+// OUT "-" standard output.
+struct TableOptions {
+    enum Action { HELP, VERSION, BUILD, LIST, FIND } action = HELP;
+    std::string listing;          // build: the listing, "-" for standard input
+    std::string table = CHAR_TABLE_FILE_NAME; // build, list
+    std::string image;            // find
+    std::vector<KanaWord> words;  // find
+    std::vector<KanaOrder> orders; // find: the one named or written out, or the built-in ones
+    std::string known_table;      // find --table: empty for none
+    std::string listing_out;      // find --listing: empty for none, "-" for standard output
+};
+
+struct TableCommandLine {
+    TableOptions options;
+    std::string error; // what is wrong with the command line; empty when nothing is
+};
+
+TableCommandLine parse_table_command_line(const std::vector<std::string>& args);
