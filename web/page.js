@@ -704,8 +704,11 @@ let findNumber = 0;
 let findGroup = null;
 let findState = null; // what the last search found, shown in #find-results
 
-// Two runs side by side on the same words: one prints where they were found
-// under each fit, the other (--listing) the most supported fit as a listing.
+// One run on the words: the places where they were found under each fit on
+// standard output, and the most supported fit as a listing (--listing) in a
+// file of the run's own, read back when it ends.
+const FOUND_LISTING = "found.tbl.txt";
+
 async function runFind() {
   stopGroup(findGroup);
   findGroup = runGroup();
@@ -722,12 +725,13 @@ async function runFind() {
   findState = { number, running: romFile.name };
   renderFindResults();
   const image = imagePath(romFile, null);
-  const find = (options) => runTool("tolmsg-table", {
-    args: ["find", ...options, "--", image, ...words], files: [{ path: image, blob: romFile }],
+  const run = await runTool("tolmsg-table", {
+    args: ["find", "--listing", FOUND_LISTING, "--", image, ...words],
+    files: [{ path: image, blob: romFile }], outputs: [FOUND_LISTING],
   }, group);
-  const [run, listed] = await Promise.all([find([]), find(["--listing"])]);
   if (number !== findNumber) return;
-  findState = { number, romName: romFile.name, run, listing: finished(listed) && listed.status === 0 ? listed.stdout : null };
+  const listing = finished(run) && run.status === 0 ? run.outputs[FOUND_LISTING] : null;
+  findState = { number, romName: romFile.name, run, listing };
   renderFindResults();
 }
 

@@ -26,11 +26,6 @@ const MiB = 1024 * 1024;
 
 const dir = (...parts) => path.join(WORK, ...parts);
 
-// tolmsg-table find is built on a branch of its own: until the programs have
-// it, the tests of the page's way through it are skipped, and the keyboard
-// test sees the page show tolmsg-table's refusal of the command line.
-const HAS_FIND = spawnSync(path.join(NATIVE, "tolmsg-table"), ["--help"]).stdout.toString().includes("tolmsg-table find");
-
 // ---------------------------------------------------------------------------
 // Fixtures, made by the project's own programs, and what the native programs
 // write for them.
@@ -621,7 +616,7 @@ async function findFinished(page) {
 }
 
 test("no table yet: tolmsg-table find on the image and words seen in the game; its listing, taken as the table, gives the text",
-     { skip: !HAS_FIND && "tolmsg-table has no find yet" }, async () => {
+     async () => {
   const page = await openPage();
   assert.match((await choose(page, dir("sample", "sample.z64"), null)).status, /^Now choose the char table/);
   await page.click("#find summary");
@@ -636,26 +631,32 @@ test("no table yet: tolmsg-table find on the image and words seen in the game; i
       canUse: document.getElementById("use-found-table") !== null,
     }));
   };
-  const find = (words, options = []) =>
-    runNativeProgram("tolmsg-table", ["find", ...options, "--", "sample.z64", ...words], { folder: dir("sample") });
+  // Native find, its listing written to a file of its own.
+  const find = (words) => {
+    fs.rmSync(dir("sample", "native-found.txt"), { force: true });
+    const run = runNativeProgram("tolmsg-table", ["find", "--listing", "native-found.txt", "--", "sample.z64", ...words],
+                                 { folder: dir("sample") });
+    const listed = dir("sample", "native-found.txt");
+    return { ...run, listing: fs.existsSync(listed) ? fs.readFileSync(listed) : Buffer.alloc(0) };
+  };
 
   const words = ["ようこそ", "いらっしゃい", "おおきな"];
-  const report = find(words), listing = find(words, ["--listing"]);
+  const report = find(words);
   assert.equal(report.status, 0);
-  assert.equal(listing.status, 0);
+  assert.ok(report.listing.length > 0);
   const found = await search(words);
   assert.equal(found.status, "tolmsg-table find: exit status 0.");
-  assert.deepEqual(found.blocks, [report.stdout, report.stderr, listing.stdout].filter((bytes) => bytes.length)
+  assert.deepEqual(found.blocks, [report.stdout, report.stderr, report.listing].filter((bytes) => bytes.length)
     .map((bytes) => bytes.toString("utf8")));
   assert.ok(found.canUse);
   await audit(page, "the table found");
   const saved = await download(page, "download-listing");
   assert.equal(saved.name, "sample.tbl.txt");
-  assert.ok(saved.bytes.equals(listing.stdout));
+  assert.ok(saved.bytes.equals(report.listing));
 
   // The listing taken as the table: the same text as the native programs give with it.
   fs.mkdirSync(dir("found"));
-  fs.writeFileSync(dir("found", "sample.tbl.txt"), listing.stdout);
+  fs.writeFileSync(dir("found", "sample.tbl.txt"), report.listing);
   execFileSync(path.join(NATIVE, "tolmsg-table"), ["build", "sample.tbl.txt", "tol.tbl"], { cwd: dir("found") });
   fs.copyFileSync(dir("sample", "sample.z64"), dir("found", "sample.z64"));
   const before = await startedCount(page);
@@ -672,6 +673,7 @@ test("no table yet: tolmsg-table find on the image and words seen in the game; i
   const missed = await search(["ぷぷぷ"]);
   assert.equal(missed.status, "tolmsg-table find: exit status 1.");
   assert.deepEqual(missed.blocks, [none.stdout, none.stderr].filter((bytes) => bytes.length).map((bytes) => bytes.toString("utf8")));
+  assert.equal(none.listing.length, 0);
   assert.equal(missed.canUse, false);
 
   // Without an image, the page asks for one.
@@ -743,10 +745,6 @@ test("keyboard only: choose both files, switch the view, search, download, and f
   await page.keyboard.press("Enter");
   await findFinished(page);
   const findStatus = await page.$eval("#find-status", (status) => status.textContent);
-  if (!HAS_FIND) {
-    assert.equal(findStatus, "tolmsg-table find: exit status 2.");
-    return;
-  }
   assert.equal(findStatus, "tolmsg-table find: exit status 0.");
   const before2 = await startedCount(page);
   await tabTo(page, "#use-found-table");
