@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the demo and checks that what it shows, after the banner and the empty
 # lines before the first message, is the sample script to the byte, up to
-# the commands that start again without the table; and that those find the
+# the commands that follow; that tolmsg-script shows the messages with their
+# numbers, places and codes; and that the commands without the table find the
 # hiragana of the sample table in the unicode order from 20 on, and that the
 # table they build prints the script's hiragana and katakana.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
@@ -16,10 +17,11 @@ if [ "$shown" != "$expected" ]; then
   printf '%s\n' "${shown%x}"
   exit 1
 fi
-for line in '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
+for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
+            '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
             '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
-    echo "the demo does not show the table found from the words ($line):"
+    echo "the demo does not show the script, or the table found from the words ($line):"
     printf '%s\n' "${all%x}"
     exit 1
   fi

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Builds the sample table from its listing with tolmsg-table and makes the
 # sample image in a scratch folder, runs the tool there and shows its
-# Shift-JIS output as UTF-8. Then starts again without the table: finds the
+# Shift-JIS output as UTF-8, and the script with each message's number, place
+# and codes as tolmsg-script prints it. Then starts again without the table: finds the
 # codes of the hiragana from one word of the script with tolmsg-table find,
 # those of the katakana from two more against the listing found so far,
 # builds a table of them and shows what the tool prints with it.
-#   demo.sh TOLMSG TOLMSG_TABLE MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
+#   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
-tolmsg=$1 tolmsg_table=$2 make_sample_rom=$3 examples=$4 scratch=$5
+tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 make_sample_rom=$4 examples=$5 scratch=$6
 mkdir -p "$scratch"
 "$tolmsg_table" build "$examples/tol.tbl.txt" "$scratch/tol.tbl"
 "$make_sample_rom" "$scratch/tol.tbl" "$examples/script.txt" "$scratch"
@@ -18,6 +19,8 @@ iconv -f CP932 -t UTF-8 output.sjis
 show() {
   echo "\$ $*"
 }
+show tolmsg-script sample.z64
+"$tolmsg_script" sample.z64
 show tolmsg-table find sample.z64 むかしむかし
 "$tolmsg_table" find sample.z64 むかしむかし
 show tolmsg-table find --listing found.tbl.txt sample.z64 むかしむかし
