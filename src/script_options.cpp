@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "command_line.h"
+
 namespace {
 
 constexpr ScriptFormat FORMATS[] = {SCRIPT_TEXT, SCRIPT_CSV, SCRIPT_JSON, SCRIPT_PO};
@@ -35,7 +37,7 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
     bool help = false, version = false, options_ended = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+        if (is_operand(arg, options_ended)) {
             images.push_back(arg);
             continue;
         }
@@ -51,22 +53,18 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             version = true;
             continue;
         }
-        // --format and --table take a value, after '=' or as the next argument.
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
+        // --format and --table take a value.
+        const std::string name = arg.substr(0, arg.find('='));
         if (name != "--format" && name != "--table") {
             parsed.error = "unknown option '" + name + "'";
             return parsed;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (k + 1 < args.size()) {
-            value = args[++k];
-        } else {
-            parsed.error = name + " needs a value";
+        const OptionWithValue option = option_with_value(args, k);
+        if (!option.error.empty()) {
+            parsed.error = option.error;
             return parsed;
         }
+        const std::string& value = option.value;
         if (name == "--table") {
             if (value.empty()) {
                 parsed.error = "--table needs a file name";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "command_line.h"
+
 namespace {
 
 // The orders that `value` names or writes out; the error, if any.
@@ -26,7 +28,7 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
     bool options_ended = false, order_given = false;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+        if (is_operand(arg, options_ended)) {
             operands.push_back(arg);
             continue;
         }
@@ -34,22 +36,18 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
             options_ended = true;
             continue;
         }
-        // Each option takes a value, after '=' or as the next argument.
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
+        // Each option takes a value.
+        const std::string name = arg.substr(0, arg.find('='));
         if (name != "--order" && name != "--table" && name != "--listing") {
             parsed.error = "unknown option '" + name + "'";
             return;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (k + 1 < args.size()) {
-            value = args[++k];
-        } else {
-            parsed.error = name + " needs a value";
+        const OptionWithValue option = option_with_value(args, k);
+        if (!option.error.empty()) {
+            parsed.error = option.error;
             return;
         }
+        const std::string& value = option.value;
         std::string& file = name == "--table" ? options.known_table : options.listing_out;
         if ((name == "--order" && order_given) || (name != "--order" && !file.empty())) {
             parsed.error = name + " given twice";

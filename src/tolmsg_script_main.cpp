@@ -16,6 +16,7 @@
 
 #include "image_region.h"
 #include "message_decoder.h"
+#include "command_line.h"
 #include "native_files.h"
 #include "record_walk.h"
 #include "script_formats.h"
@@ -84,14 +85,7 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-// Every run ends here: output that could not be written is a failure.
-int finish(int status, std::FILE* out, std::FILE* err)
-{
-    errno = 0;
-    if (std::fflush(out) == 0 && !std::ferror(out)) return status;
-    std::fprintf(err, "tolmsg-script: write error: %s\n", error_text(errno).c_str());
-    return 1;
-}
+int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-script", status, out, err); }
 
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
@@ -118,15 +112,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 } // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t* argv[])
-{
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(utf8_from_wide(argv[i]));
-    return run(args, stdout, stderr);
-}
+int wmain(int argc, wchar_t* argv[]) { return run(arguments_of(argc, argv), stdout, stderr); }
 #else
-int main(int argc, char* argv[])
-{
-    return run(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
-}
+int main(int argc, char* argv[]) { return run(arguments_of(argc, argv), stdout, stderr); }
 #endif

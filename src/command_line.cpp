@@ -1,0 +1,44 @@
+#include "command_line.h"
+
+#include <cerrno>
+
+#include "native_files.h"
+
+#ifdef _WIN32
+std::vector<std::string> arguments_of(int argc, wchar_t* argv[])
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8_from_wide(argv[i]));
+    return args;
+}
+#else
+std::vector<std::string> arguments_of(int argc, char* argv[]) { return {argv + 1, argv + argc}; }
+#endif
+
+bool is_operand(const std::string& arg, bool options_ended)
+{
+    return options_ended || arg == "-" || arg.empty() || arg[0] != '-';
+}
+
+OptionWithValue option_with_value(const std::vector<std::string>& args, std::size_t& k)
+{
+    const std::string& arg = args[k];
+    const std::size_t equals = arg.find('=');
+    OptionWithValue option{arg.substr(0, equals), "", ""};
+    if (equals != std::string::npos) {
+        option.value = arg.substr(equals + 1);
+    } else if (k + 1 < args.size()) {
+        option.value = args[++k];
+    } else {
+        option.error = option.name + " needs a value";
+    }
+    return option;
+}
+
+int finish_output(const char* program, int status, std::FILE* out, std::FILE* err)
+{
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+    std::fprintf(err, "%s: write error: %s\n", program, error_text(errno).c_str());
+    return 1;
+}
