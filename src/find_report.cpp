@@ -40,7 +40,12 @@ std::string match_line(const FoundTable& table, const FoundMatch& match, std::sp
                        const KanaWord& word, const WordMatches& matches)
 {
     std::string line = place_text(match) + " " + fit_of(table, orders) + " " + word.text + ":";
-    for (const KanaEntry entry : matches.entries) line += " " + entry_text(entry);
+    // Appended piece by piece: GCC 12 at -O3 warns, wrongly, of an overlapping
+    // copy in " " + text.
+    for (const KanaEntry entry : matches.entries) {
+        line += ' ';
+        line += entry_text(entry);
+    }
     return line;
 }
 
@@ -127,10 +132,18 @@ std::string found_listing(const FoundTable& table, std::span<const KanaOrder> or
     for (std::size_t w = 0; w < words.size(); ++w) {
         const WordMatches& matches = table.words[w];
         if (matches.count == 0) continue;
-        comment += (first_word ? " " : "; ") + words[w].text;
+        comment += first_word ? " " : "; ";
+        comment += words[w].text;
         first_word = false;
-        for (const FoundMatch& match : matches.shown) comment += " " + place_text(match);
-        if (matches.count > matches.shown.size()) comment += " and " + std::to_string(matches.count - matches.shown.size()) + " more";
+        for (const FoundMatch& match : matches.shown) {
+            comment += ' ';
+            comment += place_text(match);
+        }
+        if (matches.count > matches.shown.size()) {
+            comment += " and ";
+            comment += std::to_string(matches.count - matches.shown.size());
+            comment += " more";
+        }
     }
 
     std::string file(TABLE_FILE_SIZE, '\0');
