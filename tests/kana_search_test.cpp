@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "find_report.h"
+#include "kana_search_check.h"
 #include "message_decoder.h"
 #include "test_support.h"
 #include "utf8.h"
@@ -487,6 +491,69 @@ TEST(FoundListing, HoldsTheTableAndTheMatchesBehindIt)
               "41=ぁ\n"
               "62=カ\n"
               "C0=亜\n");
+}
+
+// Words planted in random records under an order searched or by their
+// pattern, among filler, marks, control codes and other text codes: the
+// search finds the tables and matches that a plain search finds (trying
+// every code of every message as every word's start), and every match it
+// keeps re-reads as its word under its table.
+TEST(KanaSearch, FindsWhatAPlainSearchFindsInRandomRecords)
+{
+    std::mt19937 random(20261213);
+    const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const auto text_code = [&] {
+        unsigned char code = 0;
+        do code = static_cast<unsigned char>(below(256)); while (kind_of(code) != CODE_TEXT || is_voicing_mark(code));
+        return code;
+    };
+    for (int round = 0; round < 400; ++round) {
+        // The words, orders and known table that random bytes ask for.
+        std::vector<std::uint8_t> input(80);
+        for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>(below(256));
+        const KanaSearchCase asked = kana_search_case(input.data(), input.size());
+        input.resize(asked.region_at);
+
+        for (std::size_t records = 1 + below(6); records-- > 0;) {
+            input.insert(input.end(), below(3), 0x00);
+            std::vector<std::uint8_t> body;
+            for (std::size_t pieces = 1 + below(4); pieces-- > 0;) {
+                const KanaWord& word = asked.words[below(asked.words.size())];
+                const KanaOrder& order = asked.orders[below(asked.orders.size())];
+                const std::size_t first = below(256 - order.kana.size() + 1);
+                std::map<char32_t, unsigned char> pattern;
+                const bool by_order = below(3) != 0;
+                switch (below(3)) {
+                case 0: // other codes
+                    for (std::size_t n = 1 + below(4); n-- > 0;) {
+                        const unsigned char others[] = {0x05, 0x0A, 0x12, VOICED_MARK, SEMI_VOICED_MARK, text_code()};
+                        body.push_back(others[below(sizeof others)]);
+                    }
+                    break;
+                default: // the word, under the order where it holds the word's kana, else by its pattern
+                    for (const WordKana& kana : word.kana) {
+                        const std::size_t place = order.kana.find(kana.plain);
+                        if (by_order && place != std::u32string::npos) {
+                            body.push_back(static_cast<std::uint8_t>(first + place));
+                        } else {
+                            if (!pattern.count(kana.plain)) pattern[kana.plain] = text_code();
+                            body.push_back(pattern[kana.plain]);
+                        }
+                        if (kana.mark != 0) body.push_back(kana.mark);
+                    }
+                }
+            }
+            body.resize(std::min<std::size_t>(body.size(), 250));
+            input.push_back(static_cast<std::uint8_t>(body.size() + 1));
+            input.insert(input.end(), body.begin(), body.end());
+            input.push_back(below(2) != 0 ? 0xFF : VOICED_MARK);
+        }
+        // The region ends two bytes before the input does.
+        input.insert(input.end(), below(4), 0x00);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(kana_search_fault(input.data(), input.size()), "");
+    }
 }
 
 } // namespace
