@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"semi_voiced_kana", "はパ", U"",
                   "'パ' (U+30D1) is semi-voiced: the game writes it as ハ and a mark, so the table holds ハ"},
         OrderCase{"kanji", "あ字", U"", "'字' (U+5B57) is not a plain kana"},
+        OrderCase{"first_of_two_wrong_characters", "かが字", U"", "'が' (U+304C) is voiced: the game writes it as か and a mark, so the table holds か"},
         OrderCase{"kana_twice", "あいあ", U"", "'あ' (U+3042) stands twice"},
         OrderCase{"one_kana", "_あ_", U"", "an order needs two kana at least"},
         OrderCase{"not_utf8", "\x82\xA0\x82\xA2", U"", "not valid UTF-8"},
@@ -491,6 +492,20 @@ TEST(FoundListing, HoldsTheTableAndTheMatchesBehindIt)
               "41=ぁ\n"
               "62=カ\n"
               "C0=亜\n");
+}
+
+// A word found more often than its matches shown says how many more.
+TEST(FoundListing, CountsTheMatchesItsCommentLeavesOut)
+{
+    const std::vector<unsigned char> bytes = region_of({{0x30, 0x32}, {0x30, 0x32, 0x05, 0x30, 0x32}});
+    const std::vector<KanaOrder> orders{order_of("_あ_い")};
+    const std::vector<KanaWord> words = words_of({"あい"});
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, KanaSearchLimits{10, 1});
+    ASSERT_EQ(finds.tables.size(), 1u);
+    EXPECT_EQ(found_listing(finds.tables[0], orders, words, nullptr),
+              "# order, あ=30, found by tolmsg-table find: あい @0xFB5C57 #1 and 2 more\n"
+              "30=あ\n"
+              "32=い\n");
 }
 
 // Words planted in random records under an order searched or by their
