@@ -61,6 +61,20 @@ TEST(ScriptFormats, Json)
 )");
 }
 
+// Numbers in decimal at every count of digits: each side of every power of
+// ten, up to the largest, where the writer changes its way of writing.
+TEST(ScriptFormats, JsonWritesNumbersOfEveryLength)
+{
+    std::vector<std::uint32_t> values{0, UINT32_MAX};
+    for (std::uint32_t power = 10; power <= 1000000000; power *= 10) values.insert(values.end(), {power - 1, power, power + 1});
+    const WalkedRegion walked{{}, true};
+    for (const std::uint32_t value : values) {
+        const std::string json(write_script(SCRIPT_JSON, {"game.z64", value, value, walked, TABLE}).view());
+        const std::string number = std::to_string(value);
+        EXPECT_NE(json.find("{\"start\": " + number + ", \"end\": " + number + "}"), std::string::npos) << json;
+    }
+}
+
 TEST(ScriptFormats, PoTemplate)
 {
     EXPECT_EQ(script_of(SCRIPT_PO), R"(# The messages of Tolvane, from game.z64, by tolmsg-script.

@@ -557,6 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"no_word", {"find", "--listing", "-", "image.z64"}, "find needs a word after the image"},
         CommandLine{"kanji", {"find", "image.z64", "ようこそ", "勇しゃ"}, "word '勇しゃ': '勇' (U+52C7) is not a kana"},
         CommandLine{"latin_letters", {"find", "image.z64", "HP"}, "word 'HP': 'H' (U+0048) is not a kana"},
+        CommandLine{"first_of_two_wrong_words", {"find", "image.z64", "HP", "勇しゃ"}, "word 'HP': 'H' (U+0048) is not a kana"},
         CommandLine{"one_kana", {"find", "image.z64", "ぴ"}, "word 'ぴ': one kana is found everywhere; give two or more"},
         CommandLine{"voiced_kana_in_an_order", {"find", "--order=かが", "image.z64", "かか"},
                     "--order: 'が' (U+304C) is voiced: the game writes it as か and a mark, so the table holds か"},
