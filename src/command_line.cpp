@@ -35,6 +35,8 @@ OptionWithValue option_with_value(const std::vector<std::string>& args, std::siz
     return option;
 }
 
+std::string shown_file_name(const std::string& operand) { return operand == "-" ? "<stdin>" : operand; }
+
 int finish_output(const char* program, int status, std::FILE* out, std::FILE* err)
 {
     errno = 0;

@@ -28,6 +28,9 @@ struct OptionWithValue {
 };
 OptionWithValue option_with_value(const std::vector<std::string>& args, std::size_t& k);
 
+// A file operand as messages name it: "<stdin>" for "-".
+std::string shown_file_name(const std::string& operand);
+
 // Every run of a companion program ends here: output that could not be
 // written turns any status into 1, said on `err` as "PROGRAM: write error: ...".
 int finish_output(const char* program, int status, std::FILE* out, std::FILE* err);

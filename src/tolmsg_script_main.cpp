@@ -46,8 +46,6 @@ constexpr const char* HELP_BODY =
     "for a placeholder, {2A} for a text code with no character in the table,\n"
     "{00} and {0B} before their line breaks; a { or } of the text is doubled.\n";
 
-constexpr const char* STDIN_NAME = "<stdin>";
-
 void report(std::FILE* err, const std::string& file, const std::string& message)
 {
     std::fprintf(err, "tolmsg-script: %s: %s\n", file.c_str(), message.c_str());
@@ -63,7 +61,7 @@ std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
 
 int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 {
-    const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
+    const std::string shown_name = shown_file_name(options.image);
     const ImageRegion region = read_image_region(options.image);
     if (!region.failure.empty()) {
         report(err, shown_name, region.failure);

@@ -63,8 +63,6 @@ constexpr const char* HELP_BODY =
     "entry's bytes instead, XX= leaves it empty. Lines starting with '#' are\n"
     "comments; codes not named stay empty.\n";
 
-constexpr const char* STDIN_NAME = "<stdin>";
-
 void report(std::FILE* err, const std::string& file, const std::string& message)
 {
     std::fprintf(err, "%s: %s\n", file.c_str(), message.c_str());
@@ -73,7 +71,7 @@ void report(std::FILE* err, const std::string& file, const std::string& message)
 int build(const std::string& listing_name, const std::string& table_name, std::FILE* err)
 {
     const bool from_stdin = listing_name == "-";
-    const std::string shown_name = from_stdin ? STDIN_NAME : listing_name;
+    const std::string shown_name = shown_file_name(listing_name);
     const FileBytes listing = from_stdin ? read_stream_bytes(stdin) : read_file_bytes(listing_name);
     if (!listing.error.empty()) {
         report(err, shown_name, listing.error);
@@ -126,7 +124,7 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
 // table best supported when asked.
 int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 {
-    const std::string shown_name = options.image == "-" ? STDIN_NAME : options.image;
+    const std::string shown_name = shown_file_name(options.image);
     const ImageRegion region = read_image_region(options.image);
     if (!region.failure.empty()) {
         report(err, shown_name, region.failure);
