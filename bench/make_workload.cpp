@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "message_decoder.h"
-#include "rom_image.h"
+#include "support/rom_image.h"
 #include "workload.h"
 
 int main(int argc, char* argv[])

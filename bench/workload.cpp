@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "rom_image.h"
+#include "support/rom_image.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "char_table.h"
-#include "cp932.h"
-#include "rom_image.h"
+#include "platform/cp932.h"
+#include "support/rom_image.h"
 
 namespace {
 

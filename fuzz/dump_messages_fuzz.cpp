@@ -24,9 +24,9 @@
 
 #include "char_table.h"
 #include "message_decoder.h"
-#include "record_walk.h"
+#include "shared/record_walk.h"
 #include "rom_stream.h"
-#include "walk_text.h"
+#include "support/walk_text.h"
 
 namespace {
 

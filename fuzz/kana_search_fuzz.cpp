@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kana_search_check.h"
+#include "support/kana_search_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -21,13 +21,13 @@
 
 #include "char_table.h"
 #include "message_decoder.h"
-#include "record_walk.h"
+#include "shared/record_walk.h"
 #include "rom_check.h"
-#include "rom_region.h"
+#include "shared/rom_region.h"
 #include "rom_stream.h"
-#include "script_formats.h"
-#include "script_text.h"
-#include "walk_text.h"
+#include "script/script_formats.h"
+#include "script/script_text.h"
+#include "support/walk_text.h"
 
 namespace {
 

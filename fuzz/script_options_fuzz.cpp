@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "script_options.h"
+#include "script/script_options.h"
 
 namespace {
 

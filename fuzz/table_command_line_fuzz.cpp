@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kana_orders.h"
-#include "table_options.h"
-#include "utf8.h"
+#include "table/kana_orders.h"
+#include "table/table_options.h"
+#include "shared/utf8.h"
 
 namespace {
 

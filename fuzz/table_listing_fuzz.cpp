@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "table_listing.h"
+#include "shared/table_listing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "char_table.h"
-#include "image_path.h"
+#include "platform/rom_path.h"
 #include "message_decoder.h"
 #include "rom_check.h"
 #include "rom_stream.h"
@@ -64,7 +64,7 @@ int run(int argc, PathChar* argv[])
     // at all: some C libraries open a directory for reading, and the first
     // read then fails. (A directory named tol.tbl fails the same way while the
     // table loads.)
-    std::FILE* rom_file = open_image(argv[1]);
+    std::FILE* rom_file = open_rom(argv[1]);
     RomStream rom{};
     RomByteOrder byte_order = ROM_UNRECOGNISED;
     if (rom_file != nullptr) {

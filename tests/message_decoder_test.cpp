@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "message_script.h"
-#include "test_support.h"
+#include "support/message_script.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
-#include "message_script.h"
-#include "rom_image.h"
-#include "run_tool.h"
-#include "test_support.h"
-#include "tool_text.h"
+#include "support/message_script.h"
+#include "support/rom_image.h"
+#include "support/run_tool.h"
+#include "support/test_support.h"
+#include "support/tool_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <unistd.h>
 
-#include "image_feed.h"
+#include "support/image_feed.h"
 #endif
 
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
-#include "rom_image.h"
-#include "run_tool.h"
-#include "test_support.h"
-#include "tool_text.h"
+#include "support/rom_image.h"
+#include "support/run_tool.h"
+#include "support/test_support.h"
+#include "support/tool_text.h"
 
 namespace {
 

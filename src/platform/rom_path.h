@@ -13,7 +13,7 @@ using PathChar = char;
 
 // Opens the image for binary reading by exactly the name given, or returns
 // null.
-std::FILE* open_image(const PathChar* path);
+std::FILE* open_rom(const PathChar* path);
 
 // The name as the tool's messages print it: on Windows in the ANSI code page,
 // with '?' for every character that the code page cannot hold (never a

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "image_region.h"
+#include "shared/named_rom.h"
 #include "message_decoder.h"
-#include "command_line.h"
-#include "native_files.h"
-#include "record_walk.h"
-#include "script_formats.h"
-#include "script_options.h"
-#include "table_file.h"
+#include "shared/command_line.h"
+#include "platform/native_files.h"
+#include "shared/record_walk.h"
+#include "script/script_formats.h"
+#include "script/script_options.h"
+#include "shared/table_file.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -62,7 +62,7 @@ std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
 int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 {
     const std::string shown_name = shown_file_name(options.image);
-    const ImageRegion region = read_image_region(options.image);
+    const NamedRomRegion region = read_named_rom_region(options.image);
     if (!region.failure.empty()) {
         report(err, shown_name, region.failure);
         return 1;

@@ -1,4 +1,4 @@
-#include "script_formats.h"
+#include "script/script_formats.h"
 
 #include <array>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "script_text.h"
-#include "utf8.h"
+#include "script/script_text.h"
+#include "shared/utf8.h"
 
 namespace {
 

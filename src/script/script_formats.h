@@ -4,8 +4,8 @@
 #include <string>
 
 #include "char_table.h"
-#include "record_walk.h"
-#include "text_buffer.h"
+#include "shared/record_walk.h"
+#include "script/text_buffer.h"
 
 // The script written out in one of four formats, as UTF-8 bytes that are the
 // same on every platform and depend only on what is given here:

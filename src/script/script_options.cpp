@@ -1,8 +1,8 @@
-#include "script_options.h"
+#include "script/script_options.h"
 
 #include <optional>
 
-#include "command_line.h"
+#include "shared/command_line.h"
 
 namespace {
 

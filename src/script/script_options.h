@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script_formats.h"
+#include "script/script_formats.h"
 
 // tolmsg-script's command line:
 //

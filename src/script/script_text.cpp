@@ -1,9 +1,9 @@
-#include "script_text.h"
+#include "script/script_text.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "table_listing.h"
+#include "shared/table_listing.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "char_table.h"
-#include "record_walk.h"
-#include "text_buffer.h"
+#include "shared/record_walk.h"
+#include "script/text_buffer.h"
 
 // How the script shows a message's codes, as UTF-8 text:
 //

@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "shared/command_line.h"
 
 #include <cerrno>
 
-#include "native_files.h"
+#include "platform/native_files.h"
 
 #ifdef _WIN32
 std::vector<std::string> arguments_of(int argc, wchar_t* argv[])

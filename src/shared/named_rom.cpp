@@ -1,13 +1,13 @@
-#include "image_region.h"
+#include "shared/named_rom.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
 #include "message_decoder.h"
-#include "native_files.h"
+#include "platform/native_files.h"
 #include "rom_check.h"
-#include "rom_region.h"
+#include "shared/rom_region.h"
 #include "rom_stream.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string hex_offset(std::uint64_t offset)
     return text;
 }
 
-void read_region(std::FILE* image, ImageRegion& read)
+void read_region(std::FILE* image, NamedRomRegion& read)
 {
     RomStream rom = rom_stream(image);
     errno = 0;
@@ -51,9 +51,9 @@ void read_region(std::FILE* image, ImageRegion& read)
 
 } // namespace
 
-ImageRegion read_image_region(const std::string& name)
+NamedRomRegion read_named_rom_region(const std::string& name)
 {
-    ImageRegion read;
+    NamedRomRegion read;
     const bool from_stdin = name == "-";
     errno = 0;
     std::FILE* image = from_stdin ? stdin : open_file(path_from_utf8(name), "rb");

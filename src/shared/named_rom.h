@@ -9,7 +9,7 @@
 // input), its byte order told by its first four bytes, and the region read
 // into memory as the big-endian image holds it (rom_region.h), ready for
 // walk_region with MESSAGE_REGION_START and MESSAGE_REGION_END.
-struct ImageRegion {
+struct NamedRomRegion {
     std::unique_ptr<unsigned char[]> storage; // what `bytes` lies in
     std::span<const unsigned char> bytes; // from MESSAGE_REGION_START, and the byte after the region
     // Why there is no region at all: "cannot open: ...", "cannot read: ..."
@@ -20,4 +20,4 @@ struct ImageRegion {
     std::string cut;
 };
 
-ImageRegion read_image_region(const std::string& name);
+NamedRomRegion read_named_rom_region(const std::string& name);

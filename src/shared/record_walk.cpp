@@ -1,4 +1,4 @@
-#include "record_walk.h"
+#include "shared/record_walk.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "rom_region.h"
+#include "shared/rom_region.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "table_file.h"
+#include "shared/table_file.h"
 
-#include "native_files.h"
+#include "platform/native_files.h"
 
 namespace {
 

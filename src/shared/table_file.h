@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "table_listing.h"
+#include "shared/table_listing.h"
 
 // The char table as a user hands it to the companion programs: the 512-byte
 // file that tolmsg reads, or a listing of it, as tolmsg-table builds from.

@@ -1,4 +1,4 @@
-#include "table_listing.h"
+#include "shared/table_listing.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "code_kinds.h"
-#include "cp932.h"
-#include "utf8.h"
+#include "platform/cp932.h"
+#include "shared/utf8.h"
 
 namespace {
 

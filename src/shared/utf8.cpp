@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "shared/utf8.h"
 
 std::optional<char32_t> next_utf8_character(std::string_view text, std::size_t& pos)
 {

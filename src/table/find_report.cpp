@@ -1,10 +1,10 @@
-#include "find_report.h"
+#include "table/find_report.h"
 
 #include <cstdio>
 
-#include "cp932.h"
-#include "table_listing.h"
-#include "utf8.h"
+#include "platform/cp932.h"
+#include "shared/table_listing.h"
+#include "shared/utf8.h"
 
 namespace {
 

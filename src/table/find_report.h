@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "char_table.h"
-#include "kana_orders.h"
-#include "kana_search.h"
+#include "table/kana_orders.h"
+#include "table/kana_search.h"
 
 // What tolmsg-table find writes, as UTF-8 with LF line ends.
 //

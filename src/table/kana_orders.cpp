@@ -1,9 +1,9 @@
-#include "kana_orders.h"
+#include "table/kana_orders.h"
 
 #include <cstdio>
 
 #include "code_kinds.h"
-#include "utf8.h"
+#include "shared/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kana_search.h"
+#include "table/kana_search.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "code_kinds.h"
-#include "table_listing.h"
-#include "utf8.h"
+#include "shared/table_listing.h"
+#include "shared/utf8.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "char_table.h"
-#include "kana_orders.h"
-#include "record_walk.h"
+#include "table/kana_orders.h"
+#include "shared/record_walk.h"
 
 // Finding the codes of the kana without the table, from words the game says.
 // A word is matched against one message's codes as the record walk reads

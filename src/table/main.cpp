@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "char_table.h"
-#include "find_report.h"
-#include "image_region.h"
-#include "kana_search.h"
+#include "table/find_report.h"
+#include "shared/named_rom.h"
+#include "table/kana_search.h"
 #include "message_decoder.h"
-#include "command_line.h"
-#include "native_files.h"
-#include "record_walk.h"
-#include "table_file.h"
-#include "table_listing.h"
-#include "table_options.h"
+#include "shared/command_line.h"
+#include "platform/native_files.h"
+#include "shared/record_walk.h"
+#include "shared/table_file.h"
+#include "shared/table_listing.h"
+#include "table/table_options.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -125,7 +125,7 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
 int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 {
     const std::string shown_name = shown_file_name(options.image);
-    const ImageRegion region = read_image_region(options.image);
+    const NamedRomRegion region = read_named_rom_region(options.image);
     if (!region.failure.empty()) {
         report(err, shown_name, region.failure);
         return 1;

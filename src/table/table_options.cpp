@@ -1,8 +1,8 @@
-#include "table_options.h"
+#include "table/table_options.h"
 
 #include <algorithm>
 
-#include "command_line.h"
+#include "shared/command_line.h"
 
 namespace {
 

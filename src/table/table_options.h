@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "kana_orders.h"
+#include "table/kana_orders.h"
 
 // tolmsg-table's command line:
 //

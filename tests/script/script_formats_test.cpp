@@ -1,14 +1,14 @@
-#include "script_formats.h"
+#include "script/script_formats.h"
 
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
-#include "rom_image.h"
-#include "rom_region.h"
-#include "test_support.h"
-#include "walk_text.h"
+#include "support/rom_image.h"
+#include "shared/rom_region.h"
+#include "support/test_support.h"
+#include "support/walk_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "script_options.h"
+#include "script/script_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "script_text.h"
+#include "script/script_text.h"
 
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 

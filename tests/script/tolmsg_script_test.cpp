@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
-#include "native_files.h"
-#include "rom_image.h"
-#include "rom_region.h"
-#include "run_tool.h"
-#include "script_formats.h"
-#include "test_support.h"
+#include "platform/native_files.h"
+#include "support/rom_image.h"
+#include "shared/rom_region.h"
+#include "support/run_tool.h"
+#include "script/script_formats.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
-#include "image_feed.h"
+#include "support/image_feed.h"
 #endif
 
 namespace {

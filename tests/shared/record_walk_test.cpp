@@ -1,4 +1,4 @@
-#include "record_walk.h"
+#include "shared/record_walk.h"
 
 #include <random>
 #include <sstream>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "message_decoder.h"
-#include "test_support.h"
-#include "walk_text.h"
+#include "support/test_support.h"
+#include "support/walk_text.h"
 
 namespace {
 

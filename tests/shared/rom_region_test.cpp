@@ -1,9 +1,9 @@
-#include "rom_region.h"
+#include "shared/rom_region.h"
 
 #include <gtest/gtest.h>
 
-#include "rom_image.h"
-#include "test_support.h"
+#include "support/rom_image.h"
+#include "support/test_support.h"
 
 namespace {
 

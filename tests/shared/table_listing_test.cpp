@@ -1,4 +1,4 @@
-#include "table_listing.h"
+#include "shared/table_listing.h"
 
 #include <ostream>
 #include <random>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 bool operator==(const ListingNote& a, const ListingNote& b)
 {

@@ -1,4 +1,4 @@
-#include "image_feed.h"
+#include "support/image_feed.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,7 +17,7 @@
 #define TOLMSG_CAN_TRACE 1
 #endif
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #ifndef TOLMSG_EXE
 #error "TOLMSG_EXE must name the built tool"

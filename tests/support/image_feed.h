@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_tool.h"
+#include "support/run_tool.h"
 
 // Bytes fed into a pipe by a thread of this process, as `cat image |` or a
 // decompressor would. The read end is open in this process, without

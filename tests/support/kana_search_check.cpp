@@ -30,15 +30,15 @@
 #include <utility>
 #include <vector>
 
-#include "kana_search_check.h"
+#include "support/kana_search_check.h"
 
 #include "code_kinds.h"
-#include "cp932.h"
-#include "find_report.h"
-#include "kana_search.h"
+#include "platform/cp932.h"
+#include "table/find_report.h"
+#include "table/kana_search.h"
 #include "message_decoder.h"
-#include "table_listing.h"
-#include "utf8.h"
+#include "shared/table_listing.h"
+#include "shared/utf8.h"
 
 namespace {
 

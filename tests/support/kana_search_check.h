@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "kana_orders.h"
+#include "table/kana_orders.h"
 
 // What an input asks for: the orders searched, the words, a known table, and
 // where the message region starts in the input.

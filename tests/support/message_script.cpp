@@ -1,9 +1,9 @@
-#include "message_script.h"
+#include "support/message_script.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "rom_image.h"
+#include "support/rom_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rom_image.h"
+#include "support/rom_image.h"
 
 #include <algorithm>
 #include <fstream>

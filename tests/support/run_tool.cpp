@@ -1,9 +1,9 @@
-#include "run_tool.h"
+#include "support/run_tool.h"
 
 #include <stdexcept>
 
-#include "native_files.h"
-#include "test_support.h"
+#include "platform/native_files.h"
+#include "support/test_support.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

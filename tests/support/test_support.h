@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "rom_image.h"
+#include "support/rom_image.h"
 
 // Bytes written as numbers: bytes({0x80, 0x37}).
 std::string bytes(std::initializer_list<int> values);

@@ -1,8 +1,8 @@
-#include "walk_text.h"
+#include "support/walk_text.h"
 
 #include <optional>
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "record_walk.h"
+#include "shared/record_walk.h"
 
 // What tolmsg prints for a walked region, from the plain walk: for each
 // message the header's line break, each code as tolmsg prints it, and the

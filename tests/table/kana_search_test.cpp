@@ -2,18 +2,18 @@
 // found in a region imply: under an order, under the pattern, and against a
 // known table; and what find writes of them.
 
-#include "kana_search.h"
+#include "table/kana_search.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "find_report.h"
-#include "kana_search_check.h"
+#include "table/find_report.h"
+#include "support/kana_search_check.h"
 #include "message_decoder.h"
-#include "test_support.h"
-#include "utf8.h"
+#include "support/test_support.h"
+#include "shared/utf8.h"
 
 namespace {
 

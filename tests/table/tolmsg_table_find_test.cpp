@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "code_kinds.h"
-#include "cp932.h"
+#include "platform/cp932.h"
 #include "message_decoder.h"
-#include "run_tool.h"
-#include "test_support.h"
-#include "tool_text.h"
-#include "utf8.h"
+#include "support/run_tool.h"
+#include "support/test_support.h"
+#include "support/tool_text.h"
+#include "shared/utf8.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "native_files.h"
-#include "run_tool.h"
-#include "test_support.h"
+#include "platform/native_files.h"
+#include "support/run_tool.h"
+#include "support/test_support.h"
 
 namespace {
 
