@@ -5,10 +5,12 @@
 // browser.
 //
 // The page's code is in web/page/, a file for each concern, each a classic
-// script (a page opened from disk can load no modules) that keeps its state
-// to itself and adds the functions the others use to window.tolmsgPage,
-// where they are looked up when called: so the files may come in any order
-// before this one, which starts the page once they have all set up their part.
+// script (a page opened from disk can load no modules), deferred and run in
+// the order index.html lists them. Each keeps its state to itself and adds
+// the functions the others use to window.tolmsgPage (`page` in each file),
+// where they are looked up when called, so that the files may come in any
+// order before this one, which starts the page once they have all set up
+// their part. A new concern gets a file of its own, listed before this one.
 "use strict";
 (function (page) {
 
