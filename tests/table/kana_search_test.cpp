@@ -449,6 +449,73 @@ TEST(KnownTable, KeepsOnlyTheTablesThatAgreeWithIt)
     EXPECT_EQ(finds.words_found, 1u);
 }
 
+// What tells a table from chance: a word's places in a region of 20,000
+// codes besides them (F0, which no word of different kana fits), coded as
+// the unicode hiragana from 20 code them. One place of a four-kana word, or
+// a hundred of a two-kana one, is no accident; one place of a two- or
+// three-kana word is, and so are two places of a two-kana word.
+struct JudgedCase {
+    const char* what;
+    const char* word;
+    std::vector<int> codes;
+    int places;
+    bool found;
+};
+
+class WordsPlaces : public testing::TestWithParam<JudgedCase> {};
+
+TEST_P(WordsPlaces, AreFoundOnlyWhenChanceDoesNotExplainThem)
+{
+    std::vector<unsigned char> bytes;
+    for (int k = 0; k < GetParam().places; ++k) {
+        const std::vector<unsigned char> record = region_of({GetParam().codes});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    for (int k = 0; k < 100; ++k) {
+        const std::vector<unsigned char> record = region_of({std::vector<int>(200, 0xF0)});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    const std::vector<KanaOrder> orders = builtin_kana_orders();
+    const std::vector<KanaWord> words = words_of({GetParam().word});
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    EXPECT_EQ(finds.words_found, GetParam().found ? 1u : 0u);
+    if (GetParam().found) {
+        ASSERT_FALSE(finds.tables.empty());
+        EXPECT_EQ(finds.tables[0].words[0].count, static_cast<std::size_t>(GetParam().places));
+    } else {
+        EXPECT_TRUE(finds.tables.empty());
+        EXPECT_GT(finds.chance_tables, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordsPlaces,
+    testing::Values(JudgedCase{"two_kana_once", "こそ", {0x2E, 0x33}, 1, false},
+                    JudgedCase{"two_kana_twice", "こそ", {0x2E, 0x33}, 2, false},
+                    JudgedCase{"two_kana_a_hundred_times", "こそ", {0x2E, 0x33}, 100, true},
+                    JudgedCase{"three_kana_once", "さくら", {0x2F, 0x2C, 0x4F}, 1, false},
+                    JudgedCase{"three_kana_three_times", "さくら", {0x2F, 0x2C, 0x4F}, 3, true},
+                    JudgedCase{"four_kana_once", "ようこそ", {0x4E, 0x25, 0x2E, 0x33}, 1, true},
+                    JudgedCase{"a_voiced_kana_counts_its_mark", "ござ", {0x2E, 0x80, 0x2F, 0x80}, 1, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A place of こそ inside one of ようこそ under the same table is the same
+// codes seen again: only こそ's place of its own adds to the chance.
+TEST(TableChance, CountsAPlaceInsideALongerWordsOnce)
+{
+    const std::vector<unsigned char> inside = region_of({{0x4E, 0x25, 0x2E, 0x33}, {0xF0, 0xF0}});
+    const std::vector<unsigned char> apart = region_of({{0x4E, 0x25, 0x2E, 0x33}, {0x2E, 0x33}});
+    const std::vector<KanaOrder> orders = kana_orders_named("unicode");
+    const std::vector<KanaWord> words = words_of({"ようこそ", "こそ"});
+    const KanaFinds only_inside = find_kana_words(walk(inside), orders, words, nullptr, FIND_SHOWN);
+    const KanaFinds also_apart = find_kana_words(walk(apart), orders, words, nullptr, FIND_SHOWN);
+    ASSERT_EQ(only_inside.tables.size(), 1u);
+    ASSERT_EQ(also_apart.tables.size(), 1u);
+    EXPECT_EQ(only_inside.tables[0].words[1].count, 1u);
+    EXPECT_EQ(also_apart.tables[0].words[1].count, 2u);
+    EXPECT_NEAR(also_apart.tables[0].ln_chance - only_inside.tables[0].ln_chance, ln_poisson_tail(ln_mean_places(6, 2), 1), 1e-9);
+}
+
 TEST(FindReport, WritesALineAMatchWithTheEntriesItImplies)
 {
     const std::vector<unsigned char> bytes =
