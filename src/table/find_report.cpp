@@ -39,7 +39,7 @@ std::string fit_of(const FoundTable& table, std::span<const KanaOrder> orders)
 
 // "@0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 1e-4)"
 std::string match_line(const FoundTable& table, const FoundMatch& match, std::span<const KanaOrder> orders,
-                       const KanaWord& word, const WordMatches& matches)
+                       const KanaWord& word, const WordMatches& matches, const std::string& chance)
 {
     std::string line = place_text(match) + " " + fit_of(table, orders) + " " + word.text + ":";
     // Appended piece by piece: GCC 12 at -O3 warns, wrongly, of an overlapping
@@ -49,7 +49,7 @@ std::string match_line(const FoundTable& table, const FoundMatch& match, std::sp
         line += entry_text(entry);
     }
     line += " (chance ";
-    line += chance_text(table.ln_chance);
+    line += chance;
     line += ')';
     return line;
 }
@@ -82,9 +82,10 @@ std::string match_lines(std::span<const FoundTable> tables, std::span<const Kana
 {
     std::string lines;
     for (const FoundTable& table : tables) {
+        const std::string chance = chance_text(table.ln_chance);
         for (std::size_t w = 0; w < words.size(); ++w) {
             for (const FoundMatch& match : table.words[w].shown) {
-                lines += match_line(table, match, orders, words[w], table.words[w]) + "\n";
+                lines += match_line(table, match, orders, words[w], table.words[w], chance) + "\n";
             }
         }
     }
