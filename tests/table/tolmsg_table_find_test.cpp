@@ -678,7 +678,7 @@ TEST_F(TolmsgTableFind, HelpAmongFindsOptionsPrintsTheHelp)
              {"find", "--help"}, {"find", "image.z64", "かか", "--help"}, {"find", "--all", "--help"}}) {
         const RunResult result = run(args);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out.substr(0, USAGE.size()), USAGE);
+        EXPECT_EQ(result.out.substr(0, console_text(USAGE).size()), console_text(USAGE));
         EXPECT_NE(result.out.find("find   looks for the kana words"), std::string::npos);
         EXPECT_EQ(result.err, "");
     }
