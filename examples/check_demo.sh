@@ -4,7 +4,10 @@
 # the commands that follow; that tolmsg-script shows the messages with their
 # numbers, places and codes; and that the commands without the table find the
 # hiragana of the sample table in the unicode order from 20 on, and that the
-# table they build prints the script's hiragana and katakana.
+# table they build prints the script's hiragana and katakana. Then, on the
+# demo's image, that find calls no chance a match: ドラゴン, which the script
+# does not hold, is not found; ゆうしゃ, which it writes in kanji only, is
+# not found beside ようこそ, whose unicode table is listed.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
 set -eu
 script=$1
@@ -18,7 +21,7 @@ if [ "$shown" != "$expected" ]; then
   exit 1
 fi
 for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
-            '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
+            '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む (chance 4e-10)$' '^ようこそ？？さま$' \
             '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
     echo "the demo does not show the script, or the table found from the words ($line):"
@@ -26,3 +29,24 @@ for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
     exit 1
   fi
 done
+
+tolmsg_table=$4
+eval scratch=\${$#}
+cd "$scratch"
+expect() {
+  if [ "$1" != "$2" ]; then
+    printf 'find on the demo image gives:\n%s\ninstead of:\n%s\n' "$1" "$2"
+    exit 1
+  fi
+}
+status=0
+shown=$("$tolmsg_table" find sample.z64 ドラゴン 2>&1) || status=$?
+expect "$status: $shown" "1: sample.z64: no word found"
+status=0
+rm -f yokoso.tbl.txt
+shown=$("$tolmsg_table" find --listing yokoso.tbl.txt sample.z64 ようこそ ゆうしゃ 2>&1) || status=$?
+expect "$status: $shown" "0: @0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 3e-5)
+sample.z64: 1 of 2 words found: 1 match in 1 table"
+expect "$(head -n 3 yokoso.tbl.txt)" "# unicode hiragana, ぁ=20, found by tolmsg-table find: ようこそ @0xFB5C56 #1
+20=ぁ
+21=あ"

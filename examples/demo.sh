@@ -4,8 +4,10 @@
 # Shift-JIS output as UTF-8, and the script with each message's number, place
 # and codes as tolmsg-script prints it. Then starts again without the table: finds the
 # codes of the hiragana from one word of the script with tolmsg-table find,
-# those of the katakana from two more against the listing found so far,
-# builds a table of them and shows what the tool prints with it.
+# those of the katakana from a line of the script all in kana against the
+# listing found so far (by the pattern of its kana, ン twice, and its
+# hiragana where the listing has them), builds a table of them and shows what
+# the tool prints with it.
 #   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
 tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 make_sample_rom=$4 examples=$5 scratch=$6
@@ -25,10 +27,8 @@ show tolmsg-table find sample.z64 むかしむかし
 "$tolmsg_table" find sample.z64 むかしむかし
 show tolmsg-table find --listing found.tbl.txt sample.z64 むかしむかし
 "$tolmsg_table" find --listing found.tbl.txt sample.z64 むかしむかし
-show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
-"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 ポーション
-show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
-"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 パン
+show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 パンとポーションがあるよ
+"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 パンとポーションがあるよ
 mkdir -p found
 show tolmsg-table build found.tbl.txt found/tol.tbl
 "$tolmsg_table" build found.tbl.txt found/tol.tbl

@@ -114,6 +114,11 @@ int main(int argc, char* argv[])
     write(dir / "kana_search" / "two_words", words + records);
     write(dir / "kana_search" / "cut_in_a_long_record", words + records + bytes({0x01, 0x10, 0x4E, 0x25, 0x2E, 0x33, 0x64, 0x80}));
     write(dir / "kana_search" / "order_written_out", bytes({6, 0, 0, 0, 1, 2}) + bytes({0x04, 0x40, 0x41, 0x42, 0xFF}));
+    // ガイコツ with the unicode katakana on E0, the order's last kana past
+    // FF: EA 80 E3 EE F7; and ようこそ given twice.
+    write(dir / "kana_search" / "order_partly_past_ff",
+          bytes({4, 0, 1, 2, 70, 3, 14, 23}) + bytes({0x00, 0x00, 0x06, 0xEA, 0x80, 0xE3, 0xEE, 0xF7, 0xFF}));
+    write(dir / "kana_search" / "word_given_twice", bytes({4, 1, 0, 2, 48, 5, 14, 19, 0, 2, 48, 5, 14, 19}) + records);
     std::string known(32, '\0');
     for (int k = 0; k < 16; ++k) {
         known[2 * k] = static_cast<char>(0x20 + k);
@@ -135,6 +140,8 @@ int main(int argc, char* argv[])
           args({"find", "--order=\u3044\u308D\u306F_\u306B\u307B", "-", "\u3044\u308D\u306F", "--", "\u307B\u306B"}));
     write(dir / "table_command_line" / "find_table_and_listing",
           args({"find", "--table", "tol.tbl.txt", "--listing=found.txt", "image.z64", "\u30DD\u30FC\u30B7\u30E7\u30F3"}));
+    write(dir / "table_command_line" / "find_best_and_help",
+          args({"find", "--best", "--listing", "-", "--order=", "image.z64", "\u3053\u3053", "\u3053\u3053", "--help"}));
     write(dir / "table_command_line" / "build", args({"build", "tol.tbl.txt", "tol.tbl"}));
     write(dir / "table_command_line" / "word", "\u304C\u3071\u3063\u3064\u30C5\u30F6\u30DD\u30FC");
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");

@@ -5,9 +5,11 @@
 // Checked besides "no crash": a command line without an error gives find
 // an image, words of two kana or more that read back as their text, orders
 // that hold each kana once and fit within the 256 codes, and the names of a
-// table and a listing only when given, never empty; build and list keep the
-// names given.
+// table and a listing only when given, never empty, each word once, and
+// --best only when given; build and list keep the names given; the help
+// comes only alone or from among find's options.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!options.words.empty() && !options.orders.empty(), "find has words and orders");
         for (const KanaOrder& searched : options.orders) check_order(searched);
         for (const KanaWord& searched : options.words) check_word(searched);
+        for (std::size_t w = 0; w < options.words.size(); ++w) {
+            for (std::size_t before = 0; before < w; ++before) {
+                check(options.words[before].text != options.words[w].text, "a word given twice is one word");
+            }
+        }
+        check(!options.take_best || std::find(args.begin(), args.end(), "--best") != args.end(), "--best is taken when given");
         const auto named = [&](const std::string& option, const std::string& value) {
             bool given = false;
             for (std::size_t k = 1; k < args.size(); ++k) {
@@ -90,9 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TableOptions::LIST:
         check(args.size() == 1 || options.table == args[1], "list reads the table named");
         break;
-    case TableOptions::HELP:
+    case TableOptions::HELP: {
+        // Alone, or among find's options.
+        bool asked = args.size() == 1;
+        for (std::size_t k = 1; args[0] == "find" && k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == "--help";
+        check(asked, "help is asked for alone or among find's options");
+        break;
+    }
     case TableOptions::VERSION:
-        check(args.size() == 1, "help and version take nothing else");
+        check(args.size() == 1, "version takes nothing else");
         break;
     }
     return 0;

@@ -1,8 +1,10 @@
 #include "table/find_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cp932.h"
+#include "table/find_chance.h"
 #include "shared/table_listing.h"
 #include "shared/utf8.h"
 
@@ -35,9 +37,9 @@ std::string fit_of(const FoundTable& table, std::span<const KanaOrder> orders)
     return table.pattern ? "pattern" : orders[table.order].fit;
 }
 
-// "@0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ"
+// "@0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 1e-4)"
 std::string match_line(const FoundTable& table, const FoundMatch& match, std::span<const KanaOrder> orders,
-                       const KanaWord& word, const WordMatches& matches)
+                       const KanaWord& word, const WordMatches& matches, const std::string& chance)
 {
     std::string line = place_text(match) + " " + fit_of(table, orders) + " " + word.text + ":";
     // Appended piece by piece: GCC 12 at -O3 warns, wrongly, of an overlapping
@@ -46,6 +48,9 @@ std::string match_line(const FoundTable& table, const FoundMatch& match, std::sp
         line += ' ';
         line += entry_text(entry);
     }
+    line += " (chance ";
+    line += chance;
+    line += ')';
     return line;
 }
 
@@ -66,8 +71,9 @@ std::string found_table_name(const FoundTable& table, std::span<const KanaOrder>
 {
     if (table.pattern) return "pattern";
     const KanaOrder& order = orders[table.order];
-    std::size_t first = 0;
-    while (order.kana[first] == OTHER_CODE) ++first;
+    // Its first kana within 00-FF: the order may start before 00.
+    std::size_t first = static_cast<std::size_t>(std::max(0, -table.first_code));
+    while (first + 1 < order.kana.size() && order.kana[first] == OTHER_CODE) ++first;
     return order.name + ", " + utf8_of(order.kana[first]) + "=" + hex_code(static_cast<unsigned>(table.first_code) + first);
 }
 
@@ -76,9 +82,10 @@ std::string match_lines(std::span<const FoundTable> tables, std::span<const Kana
 {
     std::string lines;
     for (const FoundTable& table : tables) {
+        const std::string chance = chance_text(table.ln_chance);
         for (std::size_t w = 0; w < words.size(); ++w) {
             for (const FoundMatch& match : table.words[w].shown) {
-                lines += match_line(table, match, orders, words[w], table.words[w]) + "\n";
+                lines += match_line(table, match, orders, words[w], table.words[w], chance) + "\n";
             }
         }
     }
@@ -87,9 +94,12 @@ std::string match_lines(std::span<const FoundTable> tables, std::span<const Kana
 
 std::string found_count(const KanaFinds& finds, std::size_t word_count)
 {
-    std::string text = std::to_string(finds.words_found) + " of " + counted(word_count, "word", "words") +
-                       " found: " + counted(finds.match_count, "match", "matches") + " in " +
-                       counted(finds.table_count, "table", "tables");
+    std::string text = "no word found";
+    if (finds.table_count > 0) {
+        text = std::to_string(finds.words_found) + " of " + counted(word_count, "word", "words") +
+               " found: " + counted(finds.match_count, "match", "matches") + " in " +
+               counted(finds.table_count, "table", "tables");
+    }
     bool cut = finds.tables.size() < finds.table_count;
     for (const FoundTable& table : finds.tables) {
         for (const WordMatches& word : table.words) cut = cut || word.shown.size() < word.count;
@@ -98,7 +108,18 @@ std::string found_count(const KanaFinds& finds, std::size_t word_count)
         text += "; shown: the first " + counted(FIND_SHOWN.tables, "table", "tables") + ", " +
                 counted(FIND_SHOWN.matches_a_word, "match", "matches") + " of a word in each";
     }
+    if (finds.chance_tables > 0) {
+        text += "; left out as chance: " + counted(finds.chance_fits, "fit", "fits") + " in " +
+                counted(finds.chance_tables, "table", "tables");
+    }
     return text;
+}
+
+std::string not_clearly_ahead(const KanaFinds& finds)
+{
+    return "the best table is not clearly ahead: " +
+           counted(finds.close_to_best, "other table has", "other tables have") +
+           " a chance less than 100 times its own";
 }
 
 std::vector<std::string> disagreement_lines(const KanaFinds& finds, std::span<const KanaOrder> orders,

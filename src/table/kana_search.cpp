@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "code_kinds.h"
 #include "shared/table_listing.h"
+#include "table/find_chance.h"
 #include "shared/utf8.h"
 
 namespace {
@@ -235,13 +237,16 @@ std::optional<Disagreement> first_disagreement(const KnownTable* known, std::spa
 }
 
 // The entries an order places at `first_code`, in code order: its kana that
-// fall on text codes.
+// fall on text codes, within 00-FF.
 std::vector<KanaEntry> order_entries(const KanaOrder& order, int first_code)
 {
     std::vector<KanaEntry> entries;
     for (std::size_t k = 0; k < order.kana.size(); ++k) {
         const int code = first_code + static_cast<int>(k);
-        if (order.kana[k] == OTHER_CODE || kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) continue;
+        if (order.kana[k] == OTHER_CODE || code < 0 || code > 0xFF ||
+            kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) {
+            continue;
+        }
         entries.push_back({static_cast<unsigned char>(code), order.kana[k]});
     }
     return entries;
@@ -252,6 +257,8 @@ std::vector<KanaEntry> order_entries(const KanaOrder& order, int first_code)
 // character order, and where each first stands.
 struct WordShape {
     std::vector<int> forms;
+    std::size_t marks = 0;   // kana with a mark
+    std::size_t repeats = 0; // kana the same as one before them
     std::uint32_t plain_distinct = 0; // how many kana from the first are plain and different
     // Kana i fits a unit whose signature s has s - lowest[i] < spread[i]:
     // its form, and the same code as far back as the same kana stands in
@@ -277,7 +284,9 @@ WordShape word_shape(const KanaWord& word)
         shape.lowest.push_back(back != 0 ? form | back : form | static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, NEVER_BEFORE)));
         shape.spread.push_back(back != 0 ? 1 : NEVER_BEFORE + 1 - shape.lowest.back() + form);
         if (back == 0) shape.distinct += word.kana[i].plain;
+        shape.marks += word.kana[i].mark != 0;
     }
+    shape.repeats = word.kana.size() - shape.distinct.size();
     while (shape.plain_distinct < word.kana.size() && shape.forms[shape.plain_distinct] == 0 &&
            shape.distinct.find(word.kana[shape.plain_distinct].plain) == shape.plain_distinct) {
         ++shape.plain_distinct;
@@ -295,6 +304,7 @@ WordShape word_shape(const KanaWord& word)
 // the pattern's entries, those of the match that found it first.
 struct Table {
     std::uint32_t matches = 0, words = 0, last_word = UINT32_MAX;
+    double ln_chance = 0; // of its places by chance (find_chance.h)
     int order = -1; // -1 for the pattern
     int first_code = 0;
     std::uint32_t first_word = 0, first_position = 0;
@@ -308,8 +318,7 @@ struct Match {
 
 bool better(const Table& a, const Table& b)
 {
-    if (a.words != b.words) return a.words > b.words;
-    if (a.matches != b.matches) return a.matches > b.matches;
+    if (a.ln_chance != b.ln_chance) return a.ln_chance < b.ln_chance;
     const bool a_pattern = a.order < 0, b_pattern = b.order < 0;
     if (a_pattern != b_pattern) return b_pattern;
     if (a.order != b.order) return a.order < b.order;
@@ -392,26 +401,85 @@ std::size_t longest(std::span<const KanaWord> words)
     return most;
 }
 
+// Where each word stands inside a longer one, as kana and marks: its places
+// there are the longer word's codes seen again.
+struct Inside {
+    std::uint32_t longer;
+    std::uint32_t at; // the kana of the longer word it starts at
+};
+
+std::vector<std::vector<Inside>> words_inside(std::span<const KanaWord> words)
+{
+    const auto same = [](const WordKana& a, const WordKana& b) { return a.plain == b.plain && a.mark == b.mark; };
+    std::vector<std::vector<Inside>> inside(words.size());
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::vector<WordKana>& kana = words[w].kana;
+        for (std::size_t longer = 0; longer < words.size(); ++longer) {
+            const std::vector<WordKana>& other = words[longer].kana;
+            if (other.size() <= kana.size()) continue;
+            for (std::size_t at = 0; at + kana.size() <= other.size(); ++at) {
+                if (std::equal(kana.begin(), kana.end(), other.begin() + static_cast<std::ptrdiff_t>(at), same)) {
+                    inside[w].push_back({static_cast<std::uint32_t>(longer), static_cast<std::uint32_t>(at)});
+                }
+            }
+        }
+    }
+    return inside;
+}
+
+std::size_t text_codes_of(const CodeRow& row)
+{
+    return static_cast<std::size_t>(
+        std::count_if(row.units.data(), row.units.data() + row.length, [](std::uint16_t unit) { return unit != 0; }));
+}
+
 class Search {
 public:
     Search(const WalkedRegion& region, std::span<const KanaOrder> orders, std::span<const KanaWord> words,
-           const CharTable* known)
-        : orders_(orders), words_(words), row_(code_row(region, longest(words))), pattern_tables_(row_.length)
+           const CharTable* known, double found_below)
+        : orders_(orders), words_(words), row_(code_row(region, longest(words))), pattern_tables_(row_.length),
+          inside_(words_inside(words)), ln_found_below_(std::log(found_below))
     {
         if (known != nullptr) known_ = known_table(*known);
         for (const KanaWord& word : words) shapes_.push_back(word_shape(word));
         // Room for a match and a table at about every code, taken only as used.
         tables_.reserve(row_.length);
         matches_.reserve(row_.length);
+
+        // Each word's mean count of places by chance: with every code fixed,
+        // and the first place of its pattern, with and without the known
+        // table's kana fixed too.
+        const std::size_t text_codes = text_codes_of(row_);
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const WordShape& shape = shapes_[w];
+            const std::size_t pattern_codes = shape.repeats + shape.marks;
+            std::size_t known_kana = 0;
+            for (const char32_t kana : shape.distinct) {
+                known_kana += known_ && kana >= KANA_BLOCK && kana < KANA_BLOCK + 256 && known_->code_of[kana - KANA_BLOCK] >= 0;
+            }
+            ln_mean_fixed_.push_back(ln_mean_places(text_codes, words[w].kana.size() + shape.marks));
+            ln_mean_first_.push_back(ln_mean_places(text_codes, pattern_codes));
+            ln_mean_first_known_.push_back(ln_mean_places(text_codes, pattern_codes + known_kana));
+        }
     }
 
     void run()
     {
-        std::vector<bool> fits_an_order(words_.size(), false);
-        search_orders(fits_an_order);
-        for (std::size_t w = 0; w < words_.size(); ++w) {
-            if (!fits_an_order[w]) search_pattern(w);
+        search_orders();
+        const std::size_t order_tables = tables_.size(), order_matches = matches_.size();
+        judge(0, 0, order_matches);
+        std::vector<bool> found_by_order(words_.size(), false);
+        for (std::size_t m = 0; m < order_matches; ++m) {
+            const Table& table = tables_[matches_[m].table];
+            if (table.disagreement < 0 && found(table)) found_by_order[matches_[m].word] = true;
         }
+        std::vector<std::size_t> by_pattern;
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            if (!found_by_order[w] && shapes_[w].repeats > 0) by_pattern.push_back(w);
+        }
+        ln_pattern_words_ = std::log(static_cast<double>(std::max<std::size_t>(by_pattern.size(), 1)));
+        for (const std::size_t w : by_pattern) search_pattern(w);
+        judge(order_tables, order_matches, matches_.size());
     }
 
     // What was found; marks the tables kept.
@@ -419,6 +487,7 @@ public:
 
 private:
     const KnownTable* known() const { return known_ ? &*known_ : nullptr; }
+    bool found(const Table& table) const { return table.ln_chance < ln_found_below_; }
 
     void add_match(std::uint32_t table, std::size_t word, std::size_t position)
     {
@@ -439,8 +508,9 @@ private:
         disagreements_.push_back(*found);
     }
 
-    void search_orders(std::vector<bool>& fits_an_order);
+    void search_orders();
     void search_pattern(std::size_t w);
+    void judge(std::size_t first_table, std::size_t first_match, std::size_t end_match);
     std::vector<KanaEntry> pattern_entries(const Table& table) const;
     FoundTable found_table(const Table& table) const;
 
@@ -454,9 +524,61 @@ private:
     std::vector<Disagreement> disagreements_;
     PatternTables pattern_tables_;
     PatternRow pattern_row_; // made for the first word searched under the pattern
+    std::vector<std::vector<Inside>> inside_;
+    std::vector<double> ln_mean_fixed_, ln_mean_first_, ln_mean_first_known_;
+    double ln_order_tables_ = 0;  // of the count of tables tried under orders
+    double ln_pattern_words_ = 0; // of the count of words searched by pattern
+    double ln_found_below_;
 };
 
-void Search::search_orders(std::vector<bool>& fits_an_order)
+// Judges the tables from `first_table` on, whose matches are those from
+// `first_match` to `end_match`: counts each word's places, those inside a
+// place of a longer word left out, and works out the table's chance.
+void Search::judge(std::size_t first_table, std::size_t first_match, std::size_t end_match)
+{
+    const std::size_t table_count = tables_.size() - first_table;
+    // The matches by table, each table's in the order they were found: by
+    // word, then by place.
+    std::vector<std::uint32_t> start(table_count + 1, 0);
+    for (std::size_t m = first_match; m < end_match; ++m) ++start[matches_[m].table - first_table + 1];
+    for (std::size_t t = 0; t < table_count; ++t) start[t + 1] += start[t];
+    std::vector<std::uint32_t> by_table(end_match - first_match);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t m = first_match; m < end_match; ++m) {
+            by_table[next[matches_[m].table - first_table]++] = static_cast<std::uint32_t>(m);
+        }
+    }
+
+    std::vector<WordEvidence> evidence(words_.size());
+    for (std::size_t t = 0; t < table_count; ++t) {
+        Table& table = tables_[first_table + t];
+        const std::uint32_t* begin = by_table.data() + start[t];
+        const std::uint32_t* end = by_table.data() + start[t + 1];
+        const auto has_match = [&](std::uint32_t word, std::uint32_t position) {
+            const std::uint32_t* at = std::lower_bound(begin, end, std::pair{word, position}, [&](std::uint32_t m, std::pair<std::uint32_t, std::uint32_t> key) {
+                return std::pair{matches_[m].word, matches_[m].position} < key;
+            });
+            return at != end && matches_[*at].word == word && matches_[*at].position == position;
+        };
+        const bool agrees = table.disagreement < 0;
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            evidence[w] = {ln_mean_fixed_[w], agrees ? ln_mean_first_known_[w] : ln_mean_first_[w], 0};
+        }
+        for (const std::uint32_t* m = begin; m != end; ++m) {
+            const Match& match = matches_[*m];
+            bool seen = false;
+            for (const Inside& in : inside_[match.word]) {
+                seen = seen || (match.position >= in.at && has_match(in.longer, match.position - in.at));
+            }
+            if (!seen) ++evidence[match.word].places;
+        }
+        table.ln_chance = table.order < 0 ? pattern_table_ln_chance(evidence.data(), evidence.size(), ln_pattern_words_)
+                                          : order_table_ln_chance(evidence.data(), evidence.size(), ln_order_tables_);
+    }
+}
+
+void Search::search_orders()
 {
     // Each word's kana as places in each order (none when the order lacks
     // one), and the pair of units that starts it there.
@@ -479,20 +601,41 @@ void Search::search_orders(std::vector<bool>& fits_an_order)
             if (bucket < 0) bucket = static_cast<int>(buckets++);
         }
     }
-    const std::vector<std::vector<std::uint32_t>> pairs = pairs_with_keys(row_, bucket_of_key, buckets);
 
-    std::vector<int> table_of_fit(orders_.size() * 256, -1);
+    // The tables tried: each order at each first code where some word's
+    // kana all fall on text codes.
+    std::size_t tried = 0;
     for (std::size_t o = 0; o < orders_.size(); ++o) {
-        const int last_first_code = 256 - static_cast<int>(orders_[o].kana.size());
+        for (int first_code = -0xFF; first_code <= 0xFF; ++first_code) {
+            bool fits = false;
+            for (std::size_t w = 0; w < words_.size() && !fits; ++w) {
+                const std::vector<int>& in_order = places[o * words_.size() + w];
+                fits = !in_order.empty() && std::all_of(in_order.begin(), in_order.end(), [&](int place) {
+                    const int code = first_code + place;
+                    return code >= 0 && code <= 0xFF && kind_of(static_cast<unsigned char>(code)) == CODE_TEXT;
+                });
+            }
+            tried += fits;
+        }
+    }
+    ln_order_tables_ = std::log(static_cast<double>(std::max<std::size_t>(tried, 1)));
+
+    const std::vector<std::vector<std::uint32_t>> pairs = pairs_with_keys(row_, bucket_of_key, buckets);
+    // By order and first code, from -FF (an order whose first entries lie
+    // before 00) to FF.
+    std::vector<int> table_of_fit(orders_.size() * 512, -1);
+    for (std::size_t o = 0; o < orders_.size(); ++o) {
         for (std::size_t w = 0; w < words_.size(); ++w) {
             const std::vector<WordKana>& kana = words_[w].kana;
             const std::vector<int>& in_order = places[o * words_.size() + w];
             if (in_order.empty()) continue;
             const std::vector<int>& forms = shapes_[w].forms;
+            const int lowest = *std::min_element(in_order.begin(), in_order.end());
+            const int highest = *std::max_element(in_order.begin(), in_order.end());
             const int key = pair_key(in_order[1] - in_order[0], forms[0], forms[1]);
             for (const std::size_t p : pairs[static_cast<std::size_t>(bucket_of_key[key])]) {
                 const int first_code = code_of_unit(row_.units[p]) - in_order[0];
-                if (first_code < 0 || first_code > last_first_code) continue;
+                if (first_code + lowest < 0 || first_code + highest > 0xFF) continue;
                 std::size_t matched = 2;
                 while (matched < kana.size() &&
                        row_.units[p + matched] == unit_of(first_code + in_order[matched], forms[matched])) {
@@ -500,7 +643,7 @@ void Search::search_orders(std::vector<bool>& fits_an_order)
                 }
                 if (matched < kana.size()) continue;
 
-                int& table = table_of_fit[o * 256 + static_cast<std::size_t>(first_code)];
+                int& table = table_of_fit[o * 512 + static_cast<std::size_t>(first_code + 256)];
                 if (table < 0) {
                     table = static_cast<int>(tables_.size());
                     Table found;
@@ -511,7 +654,6 @@ void Search::search_orders(std::vector<bool>& fits_an_order)
                     if (known_) note_disagreement(found, order_entries(orders_[o], first_code));
                     tables_.push_back(found);
                 }
-                if (tables_[static_cast<std::size_t>(table)].disagreement < 0) fits_an_order[w] = true;
                 add_match(static_cast<std::uint32_t>(table), w, p);
             }
         }
@@ -595,6 +737,7 @@ FoundTable Search::found_table(const Table& table) const
     found.pattern = table.order < 0;
     found.order = found.pattern ? 0 : static_cast<std::size_t>(table.order);
     found.first_code = table.first_code;
+    found.ln_chance = table.ln_chance;
     found.entries = found.pattern ? pattern_entries(table) : order_entries(orders_[found.order], table.first_code);
     found.words.resize(words_.size());
     found.words_found = table.words;
@@ -608,7 +751,10 @@ KanaFinds Search::finds(KanaSearchLimits limits)
     KanaFinds finds;
     std::vector<std::uint32_t> agreeing, disagreeing;
     agreeing.reserve(tables_.size());
-    for (std::uint32_t t = 0; t < tables_.size(); ++t) (tables_[t].disagreement >= 0 ? disagreeing : agreeing).push_back(t);
+    // Only the tables found: chance explains the others.
+    for (std::uint32_t t = 0; t < tables_.size(); ++t) {
+        if (found(tables_[t])) (tables_[t].disagreement < 0 ? agreeing : disagreeing).push_back(t);
+    }
     finds.table_count = agreeing.size();
     finds.disagreeing_count = disagreeing.size();
 
@@ -623,22 +769,25 @@ KanaFinds Search::finds(KanaSearchLimits limits)
         }
     }
     if (!agreeing.empty()) {
-        const Table& best = tables_[agreeing[0]];
-        for (const std::uint32_t t : agreeing) {
-            finds.best_tied += tables_[t].words == best.words && tables_[t].matches == best.matches;
+        const double best = tables_[agreeing[0]].ln_chance;
+        for (std::uint32_t t = 0; t < tables_.size(); ++t) {
+            finds.close_to_best += t != agreeing[0] && tables_[t].disagreement < 0 &&
+                                   tables_[t].ln_chance - best < std::log(CLEARLY_AHEAD);
         }
     }
 
     std::vector<bool> word_found(words_.size(), false);
     for (const Match& match : matches_) {
-        const bool agrees = tables_[match.table].disagreement < 0;
-        if (agrees) {
+        const Table& from = tables_[match.table];
+        if (from.disagreement >= 0) {
+            finds.disagreeing_matches += found(from);
+        } else if (found(from)) {
             ++finds.match_count;
             word_found[match.word] = true;
         } else {
-            ++finds.disagreeing_matches;
+            ++finds.chance_fits;
         }
-        const int place = tables_[match.table].kept;
+        const int place = from.kept;
         if (place == 0) continue;
         FoundTable& table = place > 0 ? finds.tables[static_cast<std::size_t>(place - 1)]
                                       : finds.disagreeing[static_cast<std::size_t>(-place - 1)];
@@ -650,6 +799,7 @@ KanaFinds Search::finds(KanaSearchLimits limits)
         }
     }
     finds.words_found = static_cast<std::size_t>(std::count(word_found.begin(), word_found.end(), true));
+    for (const Table& table : tables_) finds.chance_tables += table.disagreement < 0 && !found(table);
 
     // The entries each word implies in each kept table.
     for (std::vector<FoundTable>* kept_tables : {&finds.tables, &finds.disagreeing}) {
@@ -676,7 +826,7 @@ KanaFinds Search::finds(KanaSearchLimits limits)
 KanaFinds find_kana_words(const WalkedRegion& region, std::span<const KanaOrder> orders,
                           std::span<const KanaWord> words, const CharTable* known, KanaSearchLimits limits)
 {
-    Search search(region, orders, words, known);
+    Search search(region, orders, words, known, limits.found_below);
     search.run();
     return search.finds(limits);
 }

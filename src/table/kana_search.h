@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "char_table.h"
+#include "table/find_chance.h"
 #include "table/kana_orders.h"
 #include "shared/record_walk.h"
 
@@ -17,17 +18,21 @@
 // with no mark. A match fits in one of two ways:
 //
 //   - an order: the table holds the order's entries on codes one after
-//     another, entry i on B + i for some B, the whole order within 00-FF;
-//     the word's codes differ as its kana's places in the order do. Kana
-//     that fall on codes that are not text codes have no code under it.
-//   - the pattern, for a word that no order fits: its codes are equal
-//     exactly where its kana are (a voiced kana sharing its plain kana's
-//     code), and different elsewhere.
+//     another, entry i on B + i for some B; the word's codes differ as its
+//     kana's places in the order do, and each falls on a text code (so
+//     within 00-FF: the order need not lie there whole). The order's kana
+//     that fall on codes that are not text codes, or outside 00-FF, have no
+//     code under it.
+//   - the pattern, for a word with a repeated kana that no table found
+//     under an order holds: its codes are equal exactly where its kana are
+//     (a voiced kana sharing its plain kana's code), and different
+//     elsewhere. A word whose kana are all different has no pattern fit.
 //
 // Each match implies a table: under an order, every kana of the order at
 // the code where it falls; under the pattern, the word's kana at their
-// codes. Matches are grouped by the table they imply, and the tables ranked
-// by how many words and matches support them.
+// codes. Matches are grouped by the table they imply, each table judged by
+// how likely chance alone would give its places (table/find_chance.h), and
+// only the tables that chance does not explain are found.
 
 struct KanaEntry {
     unsigned char code;
@@ -56,38 +61,47 @@ struct Disagreement {
 
 struct FoundTable {
     bool pattern = false;
+    double ln_chance = 0;           // of its places by chance, over all the tables tried (find_chance.h)
     std::size_t order = 0;          // not pattern: in the orders searched
     int first_code = 0;             // not pattern: the code the order's first entry falls on
     std::vector<KanaEntry> entries; // the table it implies, in code order
     std::vector<WordMatches> words; // one for each word searched
     std::size_t words_found = 0;    // words with a match
-    std::size_t matches = 0;        // matches of all words
+    std::size_t matches = 0;        // matches of all words, those inside another word's included
     std::optional<Disagreement> disagreement;
 };
 
 struct KanaSearchLimits {
     std::size_t tables;         // tables kept of those that agree, and of those that do not
     std::size_t matches_a_word; // matches kept of each word in a table
+    double found_below = FOUND_BELOW; // the chance a table must be below to be found; above 1, every table is
 };
 
 struct KanaFinds {
-    // The tables that agree with the known table (all, when there is none),
-    // best first: more words, then more matches, then order fits before the
-    // pattern, the orders' order and lower codes.
+    // The tables found that agree with the known table (all, when there is
+    // none), best first: least chance, then order fits before the pattern,
+    // the orders' order and lower codes.
     std::vector<FoundTable> tables;
-    std::size_t table_count = 0; // tables that agree, kept or not
+    std::size_t table_count = 0; // tables found that agree, kept or not
     std::size_t match_count = 0; // their matches
     std::size_t words_found = 0; // words with a match in one of them
-    std::size_t best_tied = 0;   // tables supported as well as the best, the best included
-    // The tables that disagree with the known table, ranked alike.
+    // The tables that agree but that chance explains, and their fits.
+    std::size_t chance_tables = 0;
+    std::size_t chance_fits = 0;
+    // When a table is found: the other tables that agree, found or not,
+    // whose chance is less than CLEARLY_AHEAD times the best's.
+    std::size_t close_to_best = 0;
+    // The tables found that disagree with the known table, ranked alike;
+    // those that chance explains are dropped.
     std::vector<FoundTable> disagreeing;
     std::size_t disagreeing_count = 0;
     std::size_t disagreeing_matches = 0;
 };
 
-// `known`, when given, is a table whose entries the tables found must agree
-// with: an entry's code holds nothing there or the same kana, and the kana
-// is held at no other code. A word is tried under the pattern when no order
-// fits it in a table that agrees.
+// `words` are different words. `known`, when given, is a table whose
+// entries the tables found must agree with: an entry's code holds nothing
+// there or the same kana, and the kana is held at no other code. A word
+// with a repeated kana is tried under the pattern when no table found under
+// an order that agrees holds a match of it.
 KanaFinds find_kana_words(const WalkedRegion& region, std::span<const KanaOrder> orders,
                           std::span<const KanaWord> words, const CharTable* known, KanaSearchLimits limits);

@@ -120,8 +120,9 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-// Prints a line for each match of the words, and writes the listing of the
-// table best supported when asked.
+// Prints a line for each match of the words under the tables that chance
+// does not explain, and writes the listing of the best of them when asked
+// and when it is clearly ahead of the others (or --best takes it anyway).
 int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 {
     const std::string shown_name = shown_file_name(options.image);
@@ -149,34 +150,33 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
         const std::string lines = match_lines(finds.tables, options.orders, options.words);
         std::fwrite(lines.data(), 1, lines.size(), out);
     }
+    // What goes to standard error after the lines, in order in a log of both.
+    std::fflush(out);
     if (known) {
         for (const std::string& line : disagreement_lines(finds, options.orders, options.words, *known, 10)) {
             report(err, options.known_table, line);
         }
     }
 
-    int status = 0;
-    if (finds.tables.empty()) {
-        report(err, shown_name, "no word found");
-        status = 1;
-    } else {
-        report(err, shown_name, found_count(finds, options.words.size()));
-        if (!options.listing_out.empty()) {
-            if (finds.best_tied > 1) {
-                const std::size_t others = finds.best_tied - 1;
-                report(err, shown_name,
-                       "warning: " + std::to_string(others) + (others == 1 ? " other table is" : " other tables are") +
-                           " supported as well as the one listed; more words tell them apart");
-            }
-            const std::string listing = found_listing(finds.tables[0], options.orders, options.words, known_entries);
-            if (listing_to_out) {
-                std::fwrite(listing.data(), 1, listing.size(), out);
-            } else {
-                const std::string write_error = write_file_atomically(options.listing_out, listing);
-                if (!write_error.empty()) {
-                    report(err, options.listing_out, write_error);
-                    status = 1;
-                }
+    report(err, shown_name, found_count(finds, options.words.size()));
+    int status = finds.tables.empty() ? 1 : 0;
+    if (!finds.tables.empty() && finds.close_to_best > 0) {
+        if (!options.listing_out.empty() && !options.take_best) {
+            report(err, shown_name, not_clearly_ahead(finds) + "; no listing written: more words tell them apart, or --best takes the best anyway");
+            status = 1;
+        } else {
+            report(err, shown_name, "warning: " + not_clearly_ahead(finds) + "; more words tell them apart");
+        }
+    }
+    if (status == 0 && !options.listing_out.empty()) {
+        const std::string listing = found_listing(finds.tables[0], options.orders, options.words, known_entries);
+        if (listing_to_out) {
+            std::fwrite(listing.data(), 1, listing.size(), out);
+        } else {
+            const std::string write_error = write_file_atomically(options.listing_out, listing);
+            if (!write_error.empty()) {
+                report(err, options.listing_out, write_error);
+                status = 1;
             }
         }
     }

@@ -23,6 +23,11 @@ std::string orders_of(const std::string& value, std::vector<KanaOrder>& orders)
 void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
 {
     TableOptions& options = parsed.options;
+    // --help anywhere among the options asks for the help, whatever else
+    // stands there.
+    for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
+        if (args[k] == "--help") return;
+    }
     options.action = TableOptions::FIND;
     std::vector<std::string> operands;
     bool options_ended = false, order_given = false;
@@ -36,8 +41,20 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
             options_ended = true;
             continue;
         }
-        // Each option takes a value.
         const std::string name = arg.substr(0, arg.find('='));
+        if (name == "--best") {
+            if (arg != name) {
+                parsed.error = "--best takes no value";
+                return;
+            }
+            if (options.take_best) {
+                parsed.error = "--best given twice";
+                return;
+            }
+            options.take_best = true;
+            continue;
+        }
+        // Each other option takes a value.
         if (name != "--order" && name != "--table" && name != "--listing") {
             parsed.error = "unknown option '" + name + "'";
             return;
@@ -48,6 +65,11 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
             return;
         }
         const std::string& value = option.value;
+        // No order is empty or starts with '-': that is the next option.
+        if (name == "--order" && (value.empty() || value[0] == '-')) {
+            parsed.error = "--order needs a value";
+            return;
+        }
         std::string& file = name == "--table" ? options.known_table : options.listing_out;
         if ((name == "--order" && order_given) || (name != "--order" && !file.empty())) {
             parsed.error = name + " given twice";
@@ -76,7 +98,11 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
             parsed.error = word.error;
             return;
         }
-        options.words.push_back(std::move(word.word));
+        // A word given twice is one word.
+        if (std::none_of(options.words.begin(), options.words.end(),
+                         [&](const KanaWord& before) { return before.text == word.word.text; })) {
+            options.words.push_back(std::move(word.word));
+        }
     }
 }
 

@@ -10,14 +10,15 @@
 //
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
-//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...
+//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
 //   tolmsg-table --help | --version
 //
 // find's options may stand anywhere after "find", each at most once;
-// "--order=KANA" works too, and "--" ends the options. NAME is gojuon or
-// unicode, KANA an order written out (parse_kana_order); without --order,
-// find tries gojuon and unicode. IMAGE "-" is standard input, and so is
-// OUT "-" standard output.
+// "--order=KANA" works too, and "--" ends the options; "--help" among them
+// asks for the help. NAME is gojuon or unicode, KANA an order written out
+// (parse_kana_order); without --order, find tries gojuon and unicode. IMAGE
+// "-" is standard input, and so is OUT "-" standard output. A word given
+// twice is kept once.
 struct TableOptions {
     enum Action { HELP, VERSION, BUILD, LIST, FIND } action = HELP;
     std::string listing;          // build: the listing, "-" for standard input
@@ -27,6 +28,7 @@ struct TableOptions {
     std::vector<KanaOrder> orders; // find: the one named or written out, or the built-in ones
     std::string known_table;      // find --table: empty for none
     std::string listing_out;      // find --listing: empty for none, "-" for standard output
+    bool take_best = false;       // find --best: list the best table even when it is not clearly ahead
 };
 
 struct TableCommandLine {

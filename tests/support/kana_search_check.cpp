@@ -12,15 +12,22 @@
 //     built into a table and the codes there are decoded as tolmsg decodes
 //     them;
 //   - a plain search, trying every code of every message as the start of
-//     each word under each order and under the pattern (for the words that
-//     no order fits in a table that agrees), finds the same tables with the
-//     same matches: their number, the matches in all, the words found, and
-//     each kept table's count of each word and first matches;
-//   - the tables kept agree with the known table and come best first, and
-//     none left out is better supported than the last kept; the tables that
-//     disagree do.
+//     each word under each order at every first code (the order need not
+//     lie within 00-FF whole) and under the pattern (for the words with a
+//     repeated kana that no table found under an order holds), and judging
+//     each table by the same rule (table/find_chance.h: its words' places,
+//     those inside a longer word's left out, the tables tried under orders
+//     and the words searched by pattern counted here by brute force), finds
+//     the same tables with the same matches and chances: the tables found
+//     and their matches, those that chance explains and their fits, the
+//     words found, the tables close to the best, and each kept table's
+//     count of each word and first matches;
+//   - the tables kept are found, agree with the known table and come best
+//     first, and none left out has less chance than the last kept; the
+//     tables found that disagree do.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +41,7 @@
 
 #include "code_kinds.h"
 #include "platform/cp932.h"
+#include "table/find_chance.h"
 #include "table/find_report.h"
 #include "table/kana_search.h"
 #include "message_decoder.h"
@@ -125,7 +133,10 @@ struct Key {
 struct Plain {
     std::vector<std::size_t> counts;                 // by word
     std::vector<std::vector<std::uint32_t>> offsets; // by word, in the image's order
+    std::vector<std::set<std::pair<std::size_t, std::size_t>>> starts; // by word: message and code
     bool agrees = true;
+    double ln_chance = 0;
+    bool found() const { return ln_chance < std::log(FOUND_BELOW); }
 };
 
 // The known table's character at each code: 0 for none, U+FFFF for one that
@@ -150,35 +161,117 @@ bool agrees(const std::vector<char32_t>& known, int code, char32_t kana)
     return std::find(known.begin(), known.end(), kana) == known.end();
 }
 
+bool is_text(int code) { return code >= 0 && code <= 0xFF && kind_of(static_cast<unsigned char>(code)) == CODE_TEXT; }
+
+// Where `word` stands inside `longer`, as kana and marks.
+std::vector<std::size_t> places_inside(const KanaWord& word, const KanaWord& longer)
+{
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; longer.kana.size() > word.kana.size() && k + word.kana.size() <= longer.kana.size(); ++k) {
+        bool same = true;
+        for (std::size_t i = 0; i < word.kana.size(); ++i) {
+            same = same && word.kana[i].plain == longer.kana[k + i].plain && word.kana[i].mark == longer.kana[k + i].mark;
+        }
+        if (same) at.push_back(k);
+    }
+    return at;
+}
+
+std::size_t marks_of(const KanaWord& word)
+{
+    return static_cast<std::size_t>(std::count_if(word.kana.begin(), word.kana.end(), [](const WordKana& k) { return k.mark != 0; }));
+}
+
+std::set<char32_t> distinct_of(const KanaWord& word)
+{
+    std::set<char32_t> distinct;
+    for (const WordKana& k : word.kana) distinct.insert(k.plain);
+    return distinct;
+}
+
+// Each table's chance, by the rule of find_chance.h.
+void judge(std::map<Key, Plain>& found, const std::vector<KanaWord>& words, std::size_t text_codes,
+           double ln_order_tables, double ln_pattern_words, const std::vector<char32_t>* known)
+{
+    for (auto& [key, plain] : found) {
+        std::vector<WordEvidence> evidence;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const std::set<char32_t> distinct = distinct_of(words[w]);
+            std::size_t known_kana = 0;
+            for (const char32_t kana : distinct) {
+                known_kana += known && plain.agrees && std::find(known->begin(), known->end(), kana) != known->end();
+            }
+            const std::size_t pattern_codes = words[w].kana.size() - distinct.size() + marks_of(words[w]);
+            WordEvidence word{ln_mean_places(text_codes, words[w].kana.size() + marks_of(words[w])),
+                              ln_mean_places(text_codes, pattern_codes + known_kana), 0};
+            for (const auto& [message, code] : plain.starts[w]) {
+                bool inside = false;
+                for (std::size_t longer = 0; longer < words.size(); ++longer) {
+                    for (const std::size_t at : places_inside(words[w], words[longer])) {
+                        inside = inside || (code >= at && plain.starts[longer].count({message, code - at}) > 0);
+                    }
+                }
+                word.places += !inside;
+            }
+            evidence.push_back(word);
+        }
+        plain.ln_chance = key.order < 0 ? pattern_table_ln_chance(evidence.data(), evidence.size(), ln_pattern_words)
+                                        : order_table_ln_chance(evidence.data(), evidence.size(), ln_order_tables);
+    }
+}
+
 std::map<Key, Plain> plain_search(const WalkedRegion& region, const std::vector<KanaOrder>& orders,
                                   const std::vector<KanaWord>& words, const std::vector<char32_t>* known)
 {
     std::map<Key, Plain> found;
-    const auto add = [&](const Key& key, std::size_t w, std::uint32_t offset, bool key_agrees) {
+    const auto add = [&](const Key& key, std::size_t w, const MessageCode& at, std::size_t message, std::size_t code,
+                         bool key_agrees) {
         Plain& plain = found[key];
         plain.counts.resize(words.size());
         plain.offsets.resize(words.size());
+        plain.starts.resize(words.size());
         ++plain.counts[w];
-        plain.offsets[w].push_back(offset);
+        plain.offsets[w].push_back(at.offset);
+        plain.starts[w].insert({message, code});
         plain.agrees = key_agrees;
     };
     std::vector<std::vector<MessageCode>> messages;
+    std::size_t text_codes = 0;
     for (const Message& message : region.messages) {
         messages.emplace_back();
-        for (std::size_t at = 0; at < message.codes.size();) messages.back().push_back(next_code(message, at));
+        for (std::size_t at = 0; at < message.codes.size();) {
+            messages.back().push_back(next_code(message, at));
+            text_codes += is_text(messages.back().back().code);
+        }
     }
-    std::vector<bool> fits_an_order(words.size(), false);
+
+    // The tables tried under orders: each order at each first code where
+    // some word's kana all fall on text codes.
+    std::size_t tried = 0;
+    for (const KanaOrder& order : orders) {
+        for (int first = -0xFF; first <= 0xFF; ++first) {
+            bool fits = false;
+            for (const KanaWord& word : words) {
+                bool all = true;
+                for (const WordKana& kana : word.kana) {
+                    const std::size_t place = order.kana.find(kana.plain);
+                    all = all && place != std::u32string::npos && is_text(first + static_cast<int>(place));
+                }
+                fits = fits || all;
+            }
+            tried += fits;
+        }
+    }
+
     for (std::size_t w = 0; w < words.size(); ++w) {
         const std::vector<WordKana>& kana = words[w].kana;
         for (std::size_t o = 0; o < orders.size(); ++o) {
             const std::u32string& order = orders[o].kana;
-            for (const std::vector<MessageCode>& codes : messages) {
+            if (order.find(kana[0].plain) == std::u32string::npos) continue;
+            for (std::size_t m = 0; m < messages.size(); ++m) {
+                const std::vector<MessageCode>& codes = messages[m];
                 for (std::size_t start = 0; start + kana.size() <= codes.size(); ++start) {
                     const int first = codes[start].code - static_cast<int>(order.find(kana[0].plain));
-                    if (order.find(kana[0].plain) == std::u32string::npos || first < 0 ||
-                        first + static_cast<int>(order.size()) > 256) {
-                        continue;
-                    }
                     bool match = true;
                     for (std::size_t k = 0; k < kana.size() && match; ++k) {
                         const MessageCode& code = codes[start + k];
@@ -190,20 +283,30 @@ std::map<Key, Plain> plain_search(const WalkedRegion& region, const std::vector<
                     bool key_agrees = true;
                     for (std::size_t k = 0; known && k < order.size(); ++k) {
                         const int code = first + static_cast<int>(k);
-                        if (order[k] != OTHER_CODE && kind_of(static_cast<unsigned char>(code)) == CODE_TEXT) {
+                        if (order[k] != OTHER_CODE && is_text(code)) {
                             key_agrees = key_agrees && agrees(*known, code, order[k]);
                         }
                     }
-                    add({static_cast<int>(o), first, {}}, w, codes[start].offset, key_agrees);
-                    fits_an_order[w] = fits_an_order[w] || key_agrees;
+                    add({static_cast<int>(o), first, {}}, w, codes[start], m, start, key_agrees);
                 }
             }
         }
     }
+    judge(found, words, text_codes, std::log(static_cast<double>(std::max<std::size_t>(tried, 1))), 0, known);
+
+    // The pattern, for the words with a repeated kana that no table found
+    // under an order holds.
+    std::vector<std::size_t> by_pattern;
     for (std::size_t w = 0; w < words.size(); ++w) {
-        if (fits_an_order[w]) continue;
+        bool found_by_order = false;
+        for (const auto& [key, plain] : found) found_by_order = found_by_order || (plain.agrees && plain.found() && plain.counts[w] > 0);
+        if (!found_by_order && distinct_of(words[w]).size() < words[w].kana.size()) by_pattern.push_back(w);
+    }
+    std::map<Key, Plain> pattern;
+    for (const std::size_t w : by_pattern) {
         const std::vector<WordKana>& kana = words[w].kana;
-        for (const std::vector<MessageCode>& codes : messages) {
+        for (std::size_t m = 0; m < messages.size(); ++m) {
+            const std::vector<MessageCode>& codes = messages[m];
             for (std::size_t start = 0; start + kana.size() <= codes.size(); ++start) {
                 bool match = true;
                 Key key;
@@ -218,10 +321,19 @@ std::map<Key, Plain> plain_search(const WalkedRegion& region, const std::vector<
                 if (!match) continue;
                 bool key_agrees = true;
                 for (const auto& [code, plain] : key.entries) key_agrees = key_agrees && (!known || agrees(*known, code, plain));
-                add(key, w, codes[start].offset, key_agrees);
+                Plain& plain = pattern[key];
+                plain.counts.resize(words.size());
+                plain.offsets.resize(words.size());
+                plain.starts.resize(words.size());
+                ++plain.counts[w];
+                plain.offsets[w].push_back(codes[start].offset);
+                plain.starts[w].insert({m, start});
+                plain.agrees = key_agrees;
             }
         }
     }
+    judge(pattern, words, text_codes, 0, std::log(static_cast<double>(std::max<std::size_t>(by_pattern.size(), 1))), known);
+    found.insert(pattern.begin(), pattern.end());
     return found;
 }
 
@@ -252,14 +364,14 @@ void check_kept(std::span<const FoundTable> tables, bool agreeing, const std::ma
                 const std::vector<KanaOrder>& orders, const std::vector<KanaWord>& words, const CharTable* known)
 {
     check(tables.size() == std::min<std::size_t>(count, limits.tables), "the first tables are kept");
-    // The best supported, best first: their supports are the highest of all.
-    std::vector<std::pair<std::size_t, std::size_t>> best;
+    // The best, best first: their chances are the least of all the tables found.
+    std::vector<double> best;
     for (const auto& [key, found] : plain) {
-        if (found.agrees == agreeing) best.push_back(support(found));
+        if (found.agrees == agreeing && found.found()) best.push_back(found.ln_chance);
     }
-    std::sort(best.rbegin(), best.rend());
+    std::sort(best.begin(), best.end());
     best.resize(tables.size());
-    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    std::vector<double> kept;
     for (const FoundTable& table : tables) {
         const auto expected = plain.find(key_of(table));
         check(expected != plain.end(), "a table kept is one the plain search finds");
@@ -275,7 +387,9 @@ void check_kept(std::span<const FoundTable> tables, bool agreeing, const std::ma
         }
         const std::pair<std::size_t, std::size_t> own = support(expected->second);
         check(own.first == table.words_found && own.second == table.matches, "a table's totals add up");
-        kept.push_back(own);
+        check(expected->second.found() && table.ln_chance == expected->second.ln_chance,
+              "a table kept is found, with the chance the plain search gives it");
+        kept.push_back(expected->second.ln_chance);
 
         // A table that disagrees is listed alone: the known entries would
         // stand where it differs.
@@ -288,7 +402,7 @@ void check_kept(std::span<const FoundTable> tables, bool agreeing, const std::ma
             }
         }
     }
-    check(kept == best, "the tables kept are the best supported, best first");
+    check(kept == best, "the tables kept are the best, best first");
 }
 
 } // namespace
@@ -320,7 +434,10 @@ KanaSearchCase kana_search_case(const std::uint8_t* data, std::size_t size)
         ParsedWord parsed = parse_kana_word(text);
         check(parsed.error.empty(), "a word of kana reads as a word");
         check(kana_text(parsed.word) == utf8_characters(text).value(), "a word's kana read back as its text");
-        found.words.push_back(std::move(parsed.word));
+        // A word given twice is one word, as on the command line.
+        if (std::none_of(found.words.begin(), found.words.end(), [&](const KanaWord& w) { return w.text == text; })) {
+            found.words.push_back(std::move(parsed.word));
+        }
     }
 
     std::optional<CharTable>& known = found.known;
@@ -354,18 +471,29 @@ std::string kana_search_fault(const std::uint8_t* data, std::size_t size)
 
         for (const KanaSearchLimits limits : {FIND_SHOWN, KanaSearchLimits{2, 1}}) {
             const KanaFinds finds = find_kana_words(walked, orders, words, known_table, limits);
-            std::size_t agreeing = 0, matches = 0, disagreeing = 0, disagreeing_matches = 0;
+            std::size_t agreeing = 0, matches = 0, disagreeing = 0, disagreeing_matches = 0, chance = 0, chance_fits = 0;
             std::vector<bool> word_found(words.size(), false);
+            double best = HUGE_VAL;
             for (const auto& [key, table] : plain) {
+                if (!table.found()) {
+                    chance += table.agrees;
+                    chance_fits += table.agrees ? support(table).second : 0;
+                    continue;
+                }
                 (table.agrees ? agreeing : disagreeing) += 1;
                 (table.agrees ? matches : disagreeing_matches) += support(table).second;
+                if (table.agrees) best = std::min(best, table.ln_chance);
                 for (std::size_t w = 0; w < words.size(); ++w) {
                     if (table.agrees && table.counts[w] > 0) word_found[w] = true;
                 }
             }
-            check(finds.table_count == agreeing && finds.match_count == matches, "every table that agrees is found");
+            std::size_t close = 0;
+            for (const auto& [key, table] : plain) close += agreeing > 0 && table.agrees && table.ln_chance - best < std::log(CLEARLY_AHEAD);
+            check(finds.table_count == agreeing && finds.match_count == matches, "every table found that agrees is found");
+            check(finds.chance_tables == chance && finds.chance_fits == chance_fits, "the tables that chance explains are counted");
+            check(finds.close_to_best == (agreeing > 0 ? close - 1 : 0), "the tables close to the best are counted");
             check(finds.disagreeing_count == disagreeing && finds.disagreeing_matches == disagreeing_matches,
-                  "every table that disagrees is found");
+                  "every table found that disagrees is found");
             check(finds.words_found == static_cast<std::size_t>(std::count(word_found.begin(), word_found.end(), true)),
                   "the words found are counted");
             check_kept(finds.tables, true, plain, agreeing, limits, walked, orders, words, known_table);

@@ -128,6 +128,8 @@ pid_t start_program(const std::string& exe, const std::filesystem::path& dir, co
         close(err);
         if (streams.stdout_to == Stdout::CLOSED) {
             close(1);
+        } else if (streams.stdout_to == Stdout::INTO_STDERR) {
+            if (dup2(2, 1) < 0) _exit(127);
         } else {
             const char* target = streams.stdout_to == Stdout::FULL_DEVICE ? "/dev/full" : streams.out.c_str();
             const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);

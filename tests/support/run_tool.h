@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Where the tool's standard output goes in a run.
-enum class Stdout { FILE, FULL_DEVICE, CLOSED };
+// Where the tool's standard output goes in a run: INTO_STDERR is the file
+// of standard error, written in order with it (not on Windows).
+enum class Stdout { FILE, FULL_DEVICE, CLOSED, INTO_STDERR };
 
 struct RunResult {
     int status = -1;         // exit status; -1 if the tool did not exit normally

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr std::uint32_t START = MESSAGE_REGION_START;
-constexpr KanaSearchLimits ALL{1000, 1000};
+// Every table kept, and every table found, whatever its chance: for the
+// tests of what fits where.
+constexpr KanaSearchLimits ALL{1000, 1000, 2.0};
 
 // A region of records, each of the codes given and a last byte FF, with two
 // filler bytes before each: the first record's codes start at START + 3.
@@ -257,20 +259,40 @@ TEST(OrderFits, WordsDoNotRunIntoTheLastByteOrTheNextMessage)
 }
 
 // Entry i of an order lies on the code B + i: over the placeholders and the
-// marks, which hold none of its kana, and only where the order lies within
-// 00-FF whole. The unicode hiragana are 58 kana, ぁ 0 to ん 57.
+// marks, which hold none of its kana. The order need not lie within 00-FF
+// whole (a font may hold part of a row in its last codes): a word fits
+// where its own kana fall on text codes. The unicode hiragana are 58 kana,
+// ぁ 0 to ん 57 (ゎ 52, を 56, な 26).
 TEST(OrderFits, PlaceEachKanaOnTheFirstCodePlusItsPlace)
 {
     const std::vector<unsigned char> bytes = region_of({{0x10, 0x1A},   // ぃく: ぁ on 0E, い-き on 11-19
                                                         {0x7F, 0x82},   // ミモ: ァ on 5A, ム and メ on 80 and 81
                                                         {0xC6, 0xC7},   // ぁあ: the order's last kana, ん, on FF
-                                                        {0xC7, 0xC8},   // ぁあ: ん would be past FF
-                                                        {0x0E, 0x10}}); // ゎを: ぁ would be before 00
+                                                        {0xC7, 0xC8},   // ぁあ: ん past FF
+                                                        {0x1A, 0x1E},   // ゎを: ぁ 26 codes before 00, な on 00
+                                                        {0x0E, 0x12}}); // ゎを: を on a placeholder
     const std::vector<KanaOrder> orders = kana_orders_named("unicode");
     const std::vector<KanaWord> words = words_of({"ぃく", "ミモ", "ぁあ", "ゎを"});
     EXPECT_EQ(found_under_orders(bytes, orders, words),
-              (Lines{"unicode hiragana, ぁ=0E: ぃく@3/1", "unicode hiragana, ぁ=C6: ぁあ@15/3",
+              (Lines{"unicode hiragana, な=00: ゎを@27/5", "unicode hiragana, ぁ=0E: ぃく@3/1",
+                     "unicode hiragana, ぁ=C6: ぁあ@15/3", "unicode hiragana, ぁ=C7: ぁあ@21/4",
                      "unicode katakana, ァ=5A: ミモ@9/2"}));
+}
+
+// The listing of an order that lies partly past FF holds its kana up to
+// FE, the last text code: the katakana from E0 on.
+TEST(OrderFits, ImplyOnlyTheKanaWithinTheCodes)
+{
+    // ガイコツ with ァ on E0: カ E0 + 10, イ E0 + 3, コ E0 + 14, ツ E0 + 23.
+    const std::vector<unsigned char> bytes = region_of({{0xEA, 0x80, 0xE3, 0xEE, 0xF7}});
+    const std::vector<KanaOrder> orders = kana_orders_named("unicode");
+    const std::vector<KanaWord> words = words_of({"ガイコツ"});
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    ASSERT_EQ(finds.tables.size(), 1u);
+    EXPECT_EQ(found_table_name(finds.tables[0], orders), "unicode katakana, ァ=E0");
+    EXPECT_EQ(entries_text(finds.tables[0].entries),
+              "E0=ァ E1=ア E2=ィ E3=イ E4=ゥ E5=ウ E6=ェ E7=エ E8=ォ E9=オ EA=カ EB=キ EC=ク ED=ケ EE=コ EF=サ F0=シ "
+              "F1=ス F2=セ F3=ソ F4=タ F5=チ F6=ッ F7=ツ F8=テ F9=ト FA=ナ FB=ニ FC=ヌ FD=ネ FE=ノ");
 }
 
 TEST(OrderFits, ImplyEveryKanaOfTheOrderOnATextCode)
@@ -317,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"semi_voiced", {0x3F, 0x81, 0x70, 0x3F, 0x80}, "ぱーば", true},
                     PatternCase{"different_codes_where_equal", {0x41, 0x62, 0x42, 0x62}, "かカかカ", false},
                     PatternCase{"equal_codes_where_different", {0x41, 0x41, 0x70}, "かカー", false},
+                    PatternCase{"all_kana_different", {0x41, 0x62, 0x70}, "かカー", false},
+                    PatternCase{"all_kana_different_with_a_mark", {0x41, 0x80, 0x62, 0x70}, "がカー", false},
                     PatternCase{"equal_codes_far_apart", {0x41, 0x62, 0x70, 0x41}, "かカーキ", false},
                     PatternCase{"mark_missing", {0x41, 0x70, 0x41}, "がーか", false},
                     PatternCase{"mark_not_in_the_word", {0x41, 0x80, 0x70, 0x41}, "かーか", false},
@@ -324,9 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"placeholder_inside", {0x41, 0x12, 0x41}, "かーか", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// A word that an order fits is not tried under the pattern (かきか would
-// match 50 30 50 too); one that no order fits is, even when every order
-// holds its kana (かしか, which 2A 2B 2A also matches by pattern).
+// A word that a table found under an order holds is not tried under the
+// pattern (かきか would match 50 30 50 too); one that no order fits is,
+// even when every order holds its kana (かしか, which 2A 2B 2A also matches
+// by pattern).
 TEST(PatternFit, IsTriedOnlyForWordsThatNoOrderFits)
 {
     const std::vector<unsigned char> bytes = region_of({{0x2A, 0x2B, 0x2A}, {0x50, 0x30, 0x50}});
@@ -342,8 +367,9 @@ TEST(PatternFit, IsTriedOnlyForWordsThatNoOrderFits)
 // Matches that imply the same table go together: of two words under one
 // order at one code (かき and きく, ぁ on 20), and under the pattern of two
 // words with the same kana on the same codes (かしか and しかか, か on 50
-// and し on 30); a table with more words ranks first, and at a tie an order
-// before the pattern.
+// and し on 30). Ranked by their chance: the pattern's two words of three
+// kana first, then two words of two kana, then one word of two kana; at a
+// tie, lower codes first.
 TEST(FoundTables, GroupTheMatchesThatImplyTheSameTable)
 {
     const std::vector<unsigned char> bytes = region_of({{0x50, 0x30, 0x50}, {0x30, 0x50, 0x50}, {0x2A, 0x2B, 0x2C}});
@@ -351,39 +377,44 @@ TEST(FoundTables, GroupTheMatchesThatImplyTheSameTable)
     const std::vector<KanaWord> words = words_of({"かしか", "しかか", "かき", "きく"});
     const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, ALL);
     EXPECT_EQ(summary(finds.tables, orders, words),
-              (Lines{"unicode hiragana, ぁ=20: かき@17/3 きく@18/3", "pattern: かしか@3/1 しかか@10/2",
+              (Lines{"pattern: かしか@3/1 しかか@10/2", "unicode hiragana, ぁ=20: かき@17/3 きく@18/3",
                      "unicode hiragana, ぁ=1F: きく@17/3", "unicode hiragana, ぁ=21: かき@18/3"}));
     EXPECT_EQ(finds.table_count, 4u);
     EXPECT_EQ(finds.match_count, 6u);
     EXPECT_EQ(finds.words_found, 4u);
     ASSERT_EQ(finds.tables.size(), 4u);
-    EXPECT_EQ(finds.tables[1].words_found, 2u);
-    EXPECT_EQ(finds.tables[1].matches, 2u);
-    EXPECT_EQ(entries_text(finds.tables[1].entries), "30=し 50=か");
-    EXPECT_EQ(finds.best_tied, 2u);
+    EXPECT_EQ(finds.tables[0].words_found, 2u);
+    EXPECT_EQ(finds.tables[0].matches, 2u);
+    EXPECT_EQ(entries_text(finds.tables[0].entries), "30=し 50=か");
+    EXPECT_LT(finds.tables[0].ln_chance, finds.tables[1].ln_chance);
+    EXPECT_LT(finds.tables[1].ln_chance, finds.tables[2].ln_chance);
+    EXPECT_EQ(finds.tables[2].ln_chance, finds.tables[3].ln_chance);
 }
 
-// More words rank first, then more matches; the limits keep the first tables
-// and a word's first matches in each, and count them all.
+// The tables rank by their chance, not by their count of words or places:
+// three places of かく are rarer by chance than one of かく and one of きか.
+// The limits keep the first tables and a word's first matches in each, and
+// count them all.
 TEST(FoundTables, RankBestFirstAndKeepTheFirstMatches)
 {
     const std::vector<unsigned char> bytes = region_of({{0x50, 0x52, 0x51, 0x50}, {0x30, 0x32, 0x30, 0x32, 0x30, 0x32}});
     const std::vector<KanaOrder> orders{order_of("かきくけ")};
     const std::vector<KanaWord> words = words_of({"かく", "きか"});
-    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, {2, 2});
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, {2, 2, 2.0});
     EXPECT_EQ(summary(finds.tables, orders, words),
-              (Lines{"order, か=50: かく@3/1 きか@5/1", "order, か=30: かく@11/2 かく@13/2"}));
+              (Lines{"order, か=30: かく@11/2 かく@13/2", "order, か=50: かく@3/1 きか@5/1"}));
     EXPECT_EQ(finds.table_count, 3u);
     EXPECT_EQ(finds.match_count, 6u);
     ASSERT_EQ(finds.tables.size(), 2u);
-    EXPECT_EQ(finds.tables[1].words[0].count, 3u);
-    EXPECT_EQ(finds.tables[1].matches, 3u);
-    EXPECT_EQ(finds.best_tied, 1u);
+    EXPECT_EQ(finds.tables[0].words[0].count, 3u);
+    EXPECT_EQ(finds.tables[0].matches, 3u);
+    EXPECT_EQ(finds.close_to_best, 0u);
 }
 
 // A known table: a table found that puts another kana on one of its codes,
 // or one of its kana on another code, disagrees, and so do the matches
-// under it; a word whose order tables all disagree is tried by pattern.
+// under it; a word with a repeated kana whose order tables all disagree is
+// tried by pattern.
 // か and き are 2A and 2B with ぁ on 20, 2B and 2C with ぁ on 21; 50 30 50
 // is き か き, or か き from its second code, by pattern.
 TEST(KnownTable, KeepsOnlyTheTablesThatAgreeWithIt)
@@ -406,30 +437,96 @@ TEST(KnownTable, KeepsOnlyTheTablesThatAgreeWithIt)
     EXPECT_EQ(finds.disagreeing_count, 2u);
     EXPECT_EQ(finds.disagreeing_matches, 2u);
 
-    // か on 30: both order tables put か elsewhere, so かき is tried by
-    // pattern too, and only か on 30 agrees, a table that きかき implies too.
+    // か on 30: both order tables put か elsewhere. かき, whose kana are
+    // all different, has no pattern fit; きかき's puts か on 30 and agrees.
     const CharTable on_30 = table_with({{0x30, "\x82\xA9"}});
     finds = find_kana_words(walk(bytes), orders, words, &on_30, ALL);
-    EXPECT_EQ(summary(finds.tables, orders, words), (Lines{"pattern: かき@16/3 きかき@15/3"}));
+    EXPECT_EQ(summary(finds.tables, orders, words), (Lines{"pattern: きかき@15/3"}));
     EXPECT_EQ(summary(finds.disagreeing, orders, words),
-              (Lines{"unicode hiragana, ぁ=20: かき@3/1", "unicode hiragana, ぁ=21: かき@9/2", "pattern: かき@3/1",
-                     "pattern: かき@9/2", "pattern: かき@15/3"}));
+              (Lines{"unicode hiragana, ぁ=20: かき@3/1", "unicode hiragana, ぁ=21: かき@9/2"}));
     EXPECT_EQ(entries_text({finds.disagreeing[0].disagreement->entry}), "2A=か");
     EXPECT_EQ(finds.disagreeing[0].disagreement->known_code, 0x30);
-    EXPECT_EQ(finds.words_found, 2u);
+    EXPECT_EQ(finds.words_found, 1u);
+}
+
+// What tells a table from chance: a word's places in a region of 20,000
+// codes besides them (F0, which no word of different kana fits), coded as
+// the unicode hiragana from 20 code them. One place of a four-kana word, or
+// a hundred of a two-kana one, is no accident; one place of a two- or
+// three-kana word is, and so are two places of a two-kana word.
+struct JudgedCase {
+    const char* what;
+    const char* word;
+    std::vector<int> codes;
+    int places;
+    bool found;
+};
+
+class WordsPlaces : public testing::TestWithParam<JudgedCase> {};
+
+TEST_P(WordsPlaces, AreFoundOnlyWhenChanceDoesNotExplainThem)
+{
+    std::vector<unsigned char> bytes;
+    for (int k = 0; k < GetParam().places; ++k) {
+        const std::vector<unsigned char> record = region_of({GetParam().codes});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    for (int k = 0; k < 100; ++k) {
+        const std::vector<unsigned char> record = region_of({std::vector<int>(200, 0xF0)});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    const std::vector<KanaOrder> orders = builtin_kana_orders();
+    const std::vector<KanaWord> words = words_of({GetParam().word});
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    EXPECT_EQ(finds.words_found, GetParam().found ? 1u : 0u);
+    if (GetParam().found) {
+        ASSERT_FALSE(finds.tables.empty());
+        EXPECT_EQ(finds.tables[0].words[0].count, static_cast<std::size_t>(GetParam().places));
+    } else {
+        EXPECT_TRUE(finds.tables.empty());
+        EXPECT_GT(finds.chance_tables, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordsPlaces,
+    testing::Values(JudgedCase{"two_kana_once", "こそ", {0x2E, 0x33}, 1, false},
+                    JudgedCase{"two_kana_twice", "こそ", {0x2E, 0x33}, 2, false},
+                    JudgedCase{"two_kana_a_hundred_times", "こそ", {0x2E, 0x33}, 100, true},
+                    JudgedCase{"three_kana_once", "さくら", {0x2F, 0x2C, 0x4F}, 1, false},
+                    JudgedCase{"three_kana_three_times", "さくら", {0x2F, 0x2C, 0x4F}, 3, true},
+                    JudgedCase{"four_kana_once", "ようこそ", {0x4E, 0x25, 0x2E, 0x33}, 1, true},
+                    JudgedCase{"a_voiced_kana_counts_its_mark", "ござ", {0x2E, 0x80, 0x2F, 0x80}, 1, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A place of こそ inside one of ようこそ under the same table is the same
+// codes seen again: only こそ's place of its own adds to the chance.
+TEST(TableChance, CountsAPlaceInsideALongerWordsOnce)
+{
+    const std::vector<unsigned char> inside = region_of({{0x4E, 0x25, 0x2E, 0x33}, {0xF0, 0xF0}});
+    const std::vector<unsigned char> apart = region_of({{0x4E, 0x25, 0x2E, 0x33}, {0x2E, 0x33}});
+    const std::vector<KanaOrder> orders = kana_orders_named("unicode");
+    const std::vector<KanaWord> words = words_of({"ようこそ", "こそ"});
+    const KanaFinds only_inside = find_kana_words(walk(inside), orders, words, nullptr, FIND_SHOWN);
+    const KanaFinds also_apart = find_kana_words(walk(apart), orders, words, nullptr, FIND_SHOWN);
+    ASSERT_EQ(only_inside.tables.size(), 1u);
+    ASSERT_EQ(also_apart.tables.size(), 1u);
+    EXPECT_EQ(only_inside.tables[0].words[1].count, 1u);
+    EXPECT_EQ(also_apart.tables[0].words[1].count, 2u);
+    EXPECT_NEAR(also_apart.tables[0].ln_chance - only_inside.tables[0].ln_chance, ln_poisson_tail(ln_mean_places(6, 2), 1), 1e-9);
 }
 
 TEST(FindReport, WritesALineAMatchWithTheEntriesItImplies)
 {
     const std::vector<unsigned char> bytes =
-        region_of({{0x05, 0x4E, 0x25, 0x2E, 0x33}, {0x46, 0x2A, 0x30, 0x46, 0x2A, 0x30}, {0x70, 0x71, 0x70}});
+        region_of({{0x05, 0x4E, 0x25, 0x2E, 0x33}, {0x46, 0x2A, 0x30, 0x46, 0x2A, 0x30}, {0x70, 0x71, 0x70, 0x71, 0x70}});
     const std::vector<KanaOrder> orders = builtin_kana_orders();
-    const std::vector<KanaWord> words = words_of({"ようこそ", "むかしむかし", "ーむー"});
+    const std::vector<KanaWord> words = words_of({"ようこそ", "むかしむかし", "ーむーむー"});
     const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
     EXPECT_EQ(match_lines(finds.tables, orders, words),
-              "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n"
-              "@0xFB5C60 #2 unicode むかしむかし: 2A=か 30=し 46=む\n"
-              "@0xFB5C6A #3 pattern ーむー: 70=ー 71=む\n");
+              "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 8e-20)\n"
+              "@0xFB5C60 #2 unicode むかしむかし: 2A=か 30=し 46=む (chance 8e-20)\n"
+              "@0xFB5C6A #3 pattern ーむーむー: 70=ー 71=む (chance 9e-7)\n");
     EXPECT_EQ(found_count(finds, words.size()), "3 of 3 words found: 3 matches in 2 tables");
 }
 
@@ -441,11 +538,23 @@ TEST(FindReport, CountSaysWhatTheLinesLeaveOut)
     const std::vector<unsigned char> bytes = region_of({codes});
     const std::vector<KanaOrder> orders{order_of("かき")};
     const std::vector<KanaWord> words = words_of({"かか"});
-    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, {10, 5, 2.0});
     EXPECT_EQ(finds.tables.size(), 10u);
     EXPECT_EQ(finds.tables[0].words[0].shown.size(), 5u);
     EXPECT_EQ(found_count(finds, words.size()),
               "1 of 1 word found: 27 matches in 23 tables; shown: the first 10 tables, 5 matches of a word in each");
+
+    // Judged: five places of かか on 40 are no accident in 55 codes, one
+    // elsewhere is; and one place alone among 2,000 codes is, under the
+    // order and under the pattern.
+    const KanaFinds judged = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    EXPECT_EQ(found_count(judged, words.size()), "1 of 1 word found: 5 matches in 1 table; left out as chance: 22 fits in 22 tables");
+    std::vector<int> others;
+    for (int k = 0; k < 200; ++k) others.push_back(0x50 + k % 2 * 0x10);
+    const KanaFinds none = find_kana_words(
+        walk(region_of({{0x40, 0x40}, others, others, others, others, others, others, others, others, others, others})),
+        orders, words, nullptr, FIND_SHOWN);
+    EXPECT_EQ(found_count(none, words.size()), "no word found; left out as chance: 2 fits in 2 tables");
 }
 
 TEST(FindReport, SaysWhereMatchesDisagreeWithTheKnownTable)
@@ -455,18 +564,18 @@ TEST(FindReport, SaysWhereMatchesDisagreeWithTheKnownTable)
     const std::vector<KanaWord> words = words_of({"かき"});
     const CharTable known = table_with({{0x2A, "\x82\xA9"}, {0x30, "\x82\xAB"}});
     const KanaFinds finds = find_kana_words(walk(bytes), orders, words, &known, FIND_SHOWN);
-    // ぁ on 21 (か 2B, き 2C) puts お on 2A, ぁ on 20 (か 2A) き on 2B; so
-    // かき is tried by pattern, which puts か or き where the table does not.
+    // ぁ on 21 (か 2B, き 2C, twice) puts お on 2A; ぁ on 20 (か 2A, once)
+    // puts き on 2B, but one place of two kana is chance, and is dropped
+    // unsaid.
     EXPECT_EQ(disagreement_lines(finds, orders, words, known, 10),
               (std::vector<std::string>{"@0xFB5C5D #2 unicode かき: 2A=お, but the table has 2A=か",
-                                        "@0xFB5C63 #3 unicode かき: 2A=お, but the table has 2A=か",
-                                        "@0xFB5C5D #2 pattern かき: 2B=か, but the table has 2A=か",
-                                        "@0xFB5C63 #3 pattern かき: 2B=か, but the table has 2A=か",
-                                        "@0xFB5C57 #1 unicode かき: 2B=き, but the table has 30=き",
-                                        "@0xFB5C57 #1 pattern かき: 2B=き, but the table has 30=き"}));
+                                        "@0xFB5C63 #3 unicode かき: 2A=お, but the table has 2A=か"}));
     EXPECT_EQ(disagreement_lines(finds, orders, words, known, 1),
               (std::vector<std::string>{"@0xFB5C5D #2 unicode かき: 2A=お, but the table has 2A=か",
-                                        "5 more matches disagree with it"}));
+                                        "1 more match disagrees with it"}));
+    const KanaFinds every = find_kana_words(walk(bytes), orders, words, &known, {10, 5, 2.0});
+    EXPECT_EQ(disagreement_lines(every, orders, words, known, 10).back(),
+              "@0xFB5C57 #1 unicode かき: 2B=き, but the table has 30=き");
 }
 
 // The listing of an order table holds every kana of the order on a text
@@ -477,15 +586,17 @@ TEST(FoundListing, HoldsTheTableAndTheMatchesBehindIt)
     const std::vector<unsigned char> bytes = region_of({{0x30, 0x32}, {0x40, 0x62, 0x41, 0x62}});
     const std::vector<KanaOrder> orders{order_of("_あ_い")};
     const std::vector<KanaWord> words = words_of({"あい", "ひカぁカ"});
-    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, FIND_SHOWN);
+    const KanaFinds finds = find_kana_words(walk(bytes), orders, words, nullptr, ALL);
     ASSERT_EQ(finds.tables.size(), 2u);
     EXPECT_EQ(found_listing(finds.tables[0], orders, words, nullptr), "# order, あ=30, found by tolmsg-table find: あい @0xFB5C57 #1\n"
                                                                       "30=あ\n"
                                                                       "32=い\n");
     const CharTable known = table_with({{0x40, "\x82\xD0"}, {0x0E, "\x81\x42"}, {0xC0, "\x88\x9F"}});
-    const KanaFinds with_known = find_kana_words(walk(bytes), orders, words, &known, FIND_SHOWN);
+    const KanaFinds with_known = find_kana_words(walk(bytes), orders, words, &known, ALL);
     ASSERT_EQ(with_known.tables.size(), 2u);
-    EXPECT_EQ(found_listing(with_known.tables[1], orders, words, &known),
+    // The known ひ on 40 makes the pattern's place rarer by chance: it ranks first.
+    ASSERT_TRUE(with_known.tables[0].pattern);
+    EXPECT_EQ(found_listing(with_known.tables[0], orders, words, &known),
               "# pattern, found by tolmsg-table find: ひカぁカ @0xFB5C5D #2\n"
               "0E=。\n"
               "40=ひ\n"

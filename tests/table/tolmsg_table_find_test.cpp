@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,16 @@ std::string match_line(const Image& image, const Layout& layout, const std::stri
 // "@0xOFFSET #NUMBER", where a match line starts.
 std::string place_of(const std::string& line) { return line.substr(0, line.find(' ', 12)); }
 
+// Match lines without the chance at their ends, which the tests of the
+// search check to the digit: each line must have one, as find writes it.
+std::string without_chances(const std::string& lines)
+{
+    static const std::regex chance(" \\(chance [1-9]e-[1-9][0-9]*\\)\n");
+    const auto chances = std::distance(std::sregex_iterator(lines.begin(), lines.end(), chance), std::sregex_iterator());
+    EXPECT_EQ(chances, std::count(lines.begin(), lines.end(), '\n')) << "a match line without its chance: " << lines;
+    return std::regex_replace(lines, chance, "\n");
+}
+
 // What tolmsg prints for the messages when its table holds only the kana
 // `held`: those kana, plain or raised by their marks, line breaks and ？？.
 // An empty entry prints nothing, but raised by a mark it prints 00 01 or 00 02.
@@ -288,7 +299,7 @@ TEST_P(FoundTable, ReportsTheWordsAndListsEveryKanaOfTheOrder)
     }
     const RunResult found = run(args);
     ASSERT_EQ(found.status, 0) << found.err;
-    std::vector<std::string> lines = lines_of(found.out);
+    std::vector<std::string> lines = lines_of(without_chances(found.out));
     ASSERT_GE(lines.size(), expected_lines.size());
     lines.resize(expected_lines.size());
     EXPECT_EQ(lines, expected_lines);
@@ -328,14 +339,15 @@ TEST_F(TolmsgTableFind, ShuffledTableIsFoundByAWordWithRepeatedKana)
 
     const RunResult found = run({"find", "--listing", "found.txt", "image.z64", "むかしむかし"});
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, match_line(image, layout, "pattern", U"むかしむかし") + "\n");
+    EXPECT_EQ(without_chances(found.out), match_line(image, layout, "pattern", U"むかしむかし") + "\n");
     EXPECT_EQ(found.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
     expect_found_table_prints({U'む', U'か', U'し'}, layout.code_of);
 }
 
 // The hiragana found from one word; the katakana from another against that
 // listing, which the new listing keeps; then the long vowel mark, by the
-// pattern of a word that only the table found so far makes unique.
+// pattern of a line all in kana, with ン twice, whose other kana the table
+// found so far holds.
 TEST_F(TolmsgTableFind, TableGivenIsKeptAndGrown)
 {
     const Layout layout = layout_in_orders({{UNICODE_HIRAGANA, 0x1A}, {UNICODE_KATAKANA, 0x5A}});
@@ -345,16 +357,17 @@ TEST_F(TolmsgTableFind, TableGivenIsKeptAndGrown)
     ASSERT_EQ(run({"find", "--listing", "hiragana.txt", "image.z64", "ようこそ"}).status, 0);
     const RunResult katakana_found = run({"find", "--table", "hiragana.txt", "--listing", "kana.txt", "image.z64", "ガイコツ"});
     ASSERT_EQ(katakana_found.status, 0) << katakana_found.err;
-    EXPECT_EQ(lines_of(katakana_found.out).at(0), match_line(image, layout, "unicode", U"ガイコツ"));
+    EXPECT_EQ(lines_of(without_chances(katakana_found.out)).at(0), match_line(image, layout, "unicode", U"ガイコツ"));
     const std::string listing = contents_of(dir / "kana.txt");
     EXPECT_EQ(listing.substr(0, listing.find('\n') + 1),
               "# unicode katakana, ァ=5A, found by tolmsg-table find: ガイコツ " +
                   place_of(match_line(image, layout, "unicode", U"ガイコツ")) + "\n");
     EXPECT_NE(listing.find("\n1A=ぁ\n"), std::string::npos);
 
-    const RunResult mark_found = run({"find", "--table", "kana.txt", "--listing", "found.txt", "image.z64", "ポーション"});
+    const RunResult mark_found =
+        run({"find", "--table", "kana.txt", "--listing", "found.txt", "image.z64", "パンとポーションがあるよ"});
     ASSERT_EQ(mark_found.status, 0) << mark_found.err;
-    EXPECT_EQ(mark_found.out, match_line(image, layout, "pattern", U"ポーション") + "\n");
+    EXPECT_EQ(without_chances(mark_found.out), match_line(image, layout, "pattern", U"パンとポーションがあるよ") + "\n");
     std::set<char32_t> held = layout.in_order;
     held.insert(U'ー');
     expect_found_table_prints(held, layout.code_of);
@@ -362,7 +375,8 @@ TEST_F(TolmsgTableFind, TableGivenIsKeptAndGrown)
 
 // A table that contradicts what a match implies: the match is left out and
 // reported, the tables that agree are kept. ここ under gojuon with こ on
-// 28 puts あ on 1F, where the unicode order from 1A has う.
+// 28 puts あ on 1F, where the unicode order from 1A has う; but one place
+// of two kana is chance, and is dropped unsaid.
 TEST_F(TolmsgTableFind, MatchesThatDisagreeWithTheTableAreReported)
 {
     const Layout layout = layout_in_order(UNICODE_HIRAGANA, 0x1A);
@@ -371,23 +385,43 @@ TEST_F(TolmsgTableFind, MatchesThatDisagreeWithTheTableAreReported)
     ASSERT_EQ(run({"find", "--listing", "hiragana.txt", "image.z64", "ようこそ"}).status, 0);
     const std::string before = contents_of(dir / "hiragana.txt");
 
-    const RunResult found = run({"find", "--table", "hiragana.txt", "image.z64", "ここ"});
+    const RunResult found = run({"find", "--table", "hiragana.txt", "image.z64", "ここ", "ここは"});
     EXPECT_EQ(found.status, 0);
-    const std::string at = place_of(match_line(image, layout, "unicode", U"ここ"));
-    EXPECT_EQ(found.out, at + " unicode ここ: 28=こ\n");
-    EXPECT_EQ(found.err, console_text("hiragana.txt: " + at + " gojuon ここ: 1F=あ, but the table has 1F=う\n"
-                                      "image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    const std::string at = place_of(match_line(image, layout, "unicode", U"ここは"));
+    EXPECT_EQ(without_chances(found.out), at + " unicode ここ: 28=こ\n" + at + " unicode ここは: 28=こ 39=は\n");
+    EXPECT_EQ(found.err, console_text("image.z64: 2 of 2 words found: 2 matches in 1 table\n"));
     EXPECT_EQ(contents_of(dir / "hiragana.txt"), before);
+}
+
+// A table wrong at two kana (う and こ of ようこそ): the order table that
+// the word implies disagrees, is reported and dropped whole, and nothing
+// fills the listing in its place.
+TEST_F(TolmsgTableFind, TableThatTheWordsContradictGivesNoListing)
+{
+    const Layout layout = layout_in_order(UNICODE_HIRAGANA, 0x1A);
+    const Image image = image_of(layout);
+    write_rom_image(dir / "image.z64", image.region);
+    const std::string u = hex(static_cast<unsigned>(layout.code_of.at(U'う')), 2);
+    const std::string ko = hex(static_cast<unsigned>(layout.code_of.at(U'こ')), 2);
+    write_file(dir / "wrong.txt", u + "=お\n" + ko + "=か\n");
+
+    const RunResult found = run({"find", "--table", "wrong.txt", "--listing", "found.txt", "image.z64", "ようこそ"});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, "");
+    const std::string at = place_of(match_line(image, layout, "unicode", U"ようこそ"));
+    EXPECT_EQ(found.err, console_text("wrong.txt: " + at + " unicode ようこそ: " + u + "=う, but the table has " + u + "=お\n" +
+                                      "image.z64: no word found\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
 }
 
 // A small image: one message, ようこそ, coded as a table with the unicode
 // hiragana from 20 on codes it: 4E 25 2E 33. こそ (2E 33) is five codes apart
-// in the gojuon order too.
+// in the gojuon order too, but one place of two kana is chance; and its
+// place under unicode, inside ようこそ's, adds nothing to the chance.
 const std::string SMALL_REGION = bytes({0x00, 0x00, 0x06, 0x05, 0x4E, 0x25, 0x2E, 0x33, 0xFF});
-const std::string SMALL_LINES = "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n"
-                                "@0xFB5C5A #1 unicode こそ: 2E=こ 33=そ\n"
-                                "@0xFB5C5A #1 gojuon こそ: 2E=こ 33=そ\n";
-const std::string SMALL_COUNT = ": 2 of 2 words found: 3 matches in 2 tables\n";
+const std::string SMALL_LINES = "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 4e-7)\n"
+                                "@0xFB5C5A #1 unicode こそ: 2E=こ 33=そ (chance 4e-7)\n";
+const std::string SMALL_COUNT = ": 2 of 2 words found: 2 matches in 1 table; left out as chance: 1 fit in 1 table\n";
 
 struct ImageSource {
     const char* what;
@@ -416,19 +450,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadsTheImage,
                                          ImageSource{"from_standard_input", ROM_BIG_ENDIAN, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// Two tables as well supported: the first is listed, on standard output
-// instead of the lines, and a warning says so.
-TEST_F(TolmsgTableFind, ListingOnStandardOutputWarnsOfATie)
+// かきく, 2A 2B 2C: consecutive in both orders, so the gojuon table with あ
+// on 25 and the unicode one with ぁ on 20 are as likely as each other.
+const std::string TIED_REGION = bytes({0x00, 0x00, 0x05, 0x05, 0x2A, 0x2B, 0x2C, 0xFF});
+const std::string TIED_LINES = "@0xFB5C58 #1 gojuon かきく: 2A=か 2B=き 2C=く (chance 8e-5)\n"
+                               "@0xFB5C58 #1 unicode かきく: 2A=か 2B=き 2C=く (chance 8e-5)\n";
+const std::string TIED_COUNT = "image.z64: 1 of 1 word found: 2 matches in 2 tables\n";
+const std::string NOT_CLEARLY_AHEAD = "the best table is not clearly ahead: 1 other table has a chance less than 100 times its own";
+
+// Two tables as likely: find says so; --listing writes nothing and fails,
+// unless --best takes the first anyway.
+TEST_F(TolmsgTableFind, BestTableNotClearlyAheadIsListedOnlyWithBest)
 {
-    write_rom_image(dir / "image.z64", SMALL_REGION);
-    const RunResult result = run({"find", "image.z64", "こそ", "--listing", "-"});
+    write_rom_image(dir / "image.z64", TIED_REGION);
+    RunResult result = run({"find", "image.z64", "かきく"});
     EXPECT_EQ(result.status, 0);
-    std::string listing = "# gojuon hiragana, あ=25, found by tolmsg-table find: こそ @0xFB5C5A #1\n";
+    EXPECT_EQ(result.out, TIED_LINES);
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
+
+    result = run({"find", "--listing", "found.txt", "image.z64", "かきく"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, TIED_LINES);
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: " + NOT_CLEARLY_AHEAD +
+                                       "; no listing written: more words tell them apart, or --best takes the best anyway\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
+
+    result = run({"find", "image.z64", "かきく", "--listing", "-", "--best"});
+    EXPECT_EQ(result.status, 0);
+    std::string listing = "# gojuon hiragana, あ=25, found by tolmsg-table find: かきく @0xFB5C58 #1\n";
     for (std::size_t k = 0; k < GOJUON.size(); ++k) listing += hex(0x25 + static_cast<unsigned>(k), 2) + "=" + utf8_of(GOJUON[k]) + "\n";
     EXPECT_EQ(result.out, listing);
-    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 2 matches in 2 tables\n"
-                                       "image.z64: warning: 1 other table is supported as well as the one listed; "
-                                       "more words tell them apart\n"));
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
 }
 
 // The listing replaces a file whole, and is not written where it cannot be.
@@ -443,30 +495,69 @@ TEST_F(TolmsgTableFind, ListingReplacesAFileWhole)
     EXPECT_EQ(listing.size(), listing.find(last) + last.size());
 }
 
-// A two-kana word matches all over a region full of kana, under many
-// tables: ten tables and five matches of a word in each at most.
-TEST_F(TolmsgTableFind, ShortWordsKeepTheLinesBounded)
+// A word found under many tables: ten tables and five matches of a word in
+// each at most. Every run of three codes one after another stands seven
+// times: かきく under both orders from every code.
+TEST_F(TolmsgTableFind, ManyTablesFoundKeepTheLinesBounded)
 {
-    std::mt19937 random(2);
     std::string region;
-    while (region.size() < 20000) {
+    for (int code = 0x1A; code + 2 < 0x80; ++code) {
         std::string body;
-        for (int k = 0; k < 100; ++k) body += static_cast<char>(0x1A + random() % 0x66);
+        for (int k = 0; k < 7; ++k) body += std::string{static_cast<char>(code), static_cast<char>(code + 1), static_cast<char>(code + 2), '\x05'};
         region += record_header(body.size() + 1) + body + "\xFF";
     }
     write_rom_image(dir / "image.z64", region);
-    const RunResult result = run({"find", "image.z64", "かか", "あい"});
+    const RunResult result = run({"find", "image.z64", "かきく"});
     EXPECT_EQ(result.status, 0);
-    const std::vector<std::string> lines = lines_of(result.out);
-    EXPECT_LE(lines.size(), 10u * 2 * 5);
-    std::map<std::string, int> per_word_and_table;
-    for (const std::string& line : lines) {
-        ASSERT_EQ(line.substr(0, 3), "@0x") << line;
-        ++per_word_and_table[line.substr(place_of(line).size() + 1)];
+    const std::vector<std::string> lines = lines_of(without_chances(result.out));
+    EXPECT_EQ(lines.size(), 10u * 5);
+    std::map<std::string, int> per_table;
+    for (const std::string& line : lines) ++per_table[line.substr(place_of(line).size() + 1)];
+    EXPECT_EQ(per_table.size(), 10u);
+    for (const auto& [table, count] : per_table) EXPECT_EQ(count, 5) << table;
+    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 1400 matches in 200 tables; shown: the first 10 tables, "
+                                       "5 matches of a word in each\n"
+                                       "image.z64: warning: the best table is not clearly ahead: 199 other tables have a chance "
+                                       "less than 100 times its own; more words tell them apart\n"));
+}
+
+// Random records around the messages, every text code as common as any
+// other (the chance that find works out is for codes like these): words of
+// two kana fit by chance under hundreds of tables, by order and (かか) by
+// pattern, but only the table that the game's words imply is found, and
+// listed.
+TEST_F(TolmsgTableFind, TrueTableIsFoundAmongManyChanceFits)
+{
+    const Layout layout = layout_in_order(UNICODE_HIRAGANA, 0x1A);
+    Image image = image_of(layout);
+    std::vector<char> text_codes;
+    for (int code = 0; code < 256; ++code) {
+        if (kind_of(static_cast<unsigned char>(code)) == CODE_TEXT && !is_voicing_mark(code)) text_codes.push_back(static_cast<char>(code));
     }
-    for (const auto& [word_and_entries, count] : per_word_and_table) EXPECT_LE(count, 5) << word_and_entries;
-    const std::string err = result.err;
-    EXPECT_NE(err.find("; shown: the first 10 tables, 5 matches of a word in each"), std::string::npos) << err;
+    std::mt19937 random(24);
+    for (int records = 0; records < 100; ++records) {
+        std::string body;
+        for (int k = 0; k < 200; ++k) body += text_codes[random() % text_codes.size()];
+        image.region += record_header(body.size() + 1) + body + "\xFF";
+    }
+    write_rom_image(dir / "image.z64", image.region);
+
+    const RunResult found =
+        run({"find", "--listing", "found.txt", "image.z64", "あい", "かか", "ようこそ", "ゆうしゃ", "むかしむかし"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::vector<std::string> lines = lines_of(without_chances(found.out));
+    for (const std::u32string word : {U"ようこそ", U"ゆうしゃ", U"むかしむかし"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), match_line(image, layout, "unicode", word)), lines.end())
+            << utf8_text(word) << "\n" << found.out;
+    }
+    for (const std::string& line : lines) EXPECT_NE(line.find(" unicode "), std::string::npos) << line;
+    // かか has a place under it too, in the random records; あい has none.
+    EXPECT_EQ(found.err, console_text("image.z64: 4 of 5 words found: 4 matches in 1 table; left out as chance: 363 fits in 242 tables\n"));
+    const std::string listing = contents_of(dir / "found.txt");
+    EXPECT_EQ(listing.substr(0, listing.find(':')), "# unicode hiragana, ぁ=1A, found by tolmsg-table find");
+    std::string entries;
+    for (std::size_t k = 0; k < UNICODE_HIRAGANA.size(); ++k) entries += hex(0x1A + static_cast<unsigned>(k), 2) + "=" + utf8_of(UNICODE_HIRAGANA[k]) + "\n";
+    EXPECT_EQ(listing.substr(listing.find('\n') + 1), entries);
 }
 
 struct Failure {
@@ -516,7 +607,7 @@ TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
     write_rom_image(dir / "image.z64", SMALL_REGION);
     const RunResult result = run({"find", "--listing", "absent/found.txt", "image.z64", "ようこそ"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n");
+    EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 4e-7)\n");
     EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 34), "absent/found.txt: cannot write: No");
     EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
@@ -567,11 +658,51 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"listing_twice", {"find", "--listing", "-", "--listing", "-", "image.z64", "かか"},
                     "--listing given twice"},
         CommandLine{"order_without_value", {"find", "image.z64", "かか", "--order"}, "--order needs a value"},
+        CommandLine{"order_empty", {"find", "--order=", "image.z64", "かか"}, "--order needs a value"},
+        CommandLine{"order_before_another_option", {"find", "--order", "--table", "a.txt", "image.z64", "かか"},
+                    "--order needs a value"},
+        CommandLine{"best_twice", {"find", "--best", "--best", "--listing", "-", "image.z64", "かか"}, "--best given twice"},
+        CommandLine{"best_with_a_value", {"find", "--best=yes", "image.z64", "かか"}, "--best takes no value"},
         CommandLine{"listing_without_value", {"find", "image.z64", "かか", "--listing"}, "--listing needs a value"},
         CommandLine{"table_without_name", {"find", "--table=", "image.z64", "かか"}, "--table needs a file name"},
         CommandLine{"unknown_order_name", {"find", "--order", "aiueo", "image.z64", "かか"},
                     "--order: unknown order 'aiueo': give gojuon, unicode or the kana of an order"},
         CommandLine{"unknown_option", {"find", "--all", "image.z64", "かか"}, "unknown option '--all'"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The help, wherever --help stands among find's options, even beside what
+// would be wrong.
+TEST_F(TolmsgTableFind, HelpAmongFindsOptionsPrintsTheHelp)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"find", "--help"}, {"find", "image.z64", "かか", "--help"}, {"find", "--all", "--help"}}) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.substr(0, console_text(USAGE).size()), console_text(USAGE));
+        EXPECT_NE(result.out.find("find   looks for the kana words"), std::string::npos);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// A word given twice is one word, found once.
+TEST_F(TolmsgTableFind, WordGivenTwiceIsOneWord)
+{
+    write_rom_image(dir / "image.z64", SMALL_REGION);
+    const RunResult result = run({"find", "image.z64", "ようこそ", "ようこそ"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 4e-7)\n");
+    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+}
+
+#ifndef _WIN32
+// Standard output and error into one file: the count after the lines.
+TEST_F(TolmsgTableFind, CountComesAfterTheLinesInALogOfBoth)
+{
+    write_rom_image(dir / "image.z64", SMALL_REGION);
+    const RunResult result = run_tolmsg_table(dir.path(), {"find", "image.z64", "ようこそ", "こそ"}, std::nullopt, Stdout::INTO_STDERR);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, SMALL_LINES + "image.z64" + SMALL_COUNT);
+}
+#endif
 
 } // namespace
