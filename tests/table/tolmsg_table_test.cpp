@@ -22,13 +22,6 @@ const std::string TABLE = table_file_bytes(table_with({{0x2A, "\x82\xA9"}, {0xAD
 // What a table already in place holds before a run that must leave it alone.
 const std::string OLD_TABLE = table_file_bytes(table_with({{0x21, "\x82\xA0"}, {0xFF, "\x01\x02"}}));
 
-std::set<std::string> names_in(const std::filesystem::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class TolmsgTable : public testing::Test {
 protected:
     RunResult run(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt)
