@@ -6,8 +6,9 @@
 // an image, words of two kana or more that read back as their text, orders
 // that hold each kana once and fit within the 256 codes, and the names of a
 // table and a listing only when given, never empty; build and list keep the
-// names given.
+// names given; --help after a command is among its arguments.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(args.size() == 1 || options.table == args[1], "list reads the table named");
         break;
     case TableOptions::HELP:
+        check(args.size() == 1 || std::find(args.begin() + 1, args.end(), "--help") != args.end(),
+              "help takes nothing else, or is asked for after a command");
+        break;
     case TableOptions::VERSION:
-        check(args.size() == 1, "help and version take nothing else");
+        check(args.size() == 1, "version takes nothing else");
         break;
     }
     return 0;

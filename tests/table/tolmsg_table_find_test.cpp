@@ -21,11 +21,6 @@
 
 namespace {
 
-const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
-                          "       tolmsg-table list [TABLE]\n"
-                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
-                          "       tolmsg-table --help | --version\n";
-
 const std::u32string GOJUON = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
 const std::u32string UNICODE_HIRAGANA =
     U"ぁあぃいぅうぇえぉおかきくけこさしすせそたちっつてとなにぬねのはひふへほまみむめもゃやゅゆょよらりるれろゎわゐゑをん";
@@ -293,7 +288,7 @@ TEST_P(FoundTable, ReportsTheWordsAndListsEveryKanaOfTheOrder)
     lines.resize(expected_lines.size());
     EXPECT_EQ(lines, expected_lines);
     const std::string counted = std::to_string(table.words.size()) + " of " + std::to_string(table.words.size()) + " words found: ";
-    EXPECT_EQ(found.err.substr(0, 11 + counted.size()), "image.z64: " + counted) << found.err;
+    EXPECT_EQ(found.err.substr(0, 25 + counted.size()), "tolmsg-table: image.z64: " + counted) << found.err;
     const std::string listing = contents_of(dir / "found.txt");
     EXPECT_EQ(listing.substr(0, listing.find('\n')), comment);
 
@@ -329,7 +324,7 @@ TEST_F(TolmsgTableFind, ShuffledTableIsFoundByAWordWithRepeatedKana)
     const RunResult found = run({"find", "--listing", "found.txt", "image.z64", "むかしむかし"});
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out, match_line(image, layout, "pattern", U"むかしむかし") + "\n");
-    EXPECT_EQ(found.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: image.z64: 1 of 1 word found: 1 match in 1 table\n"));
     expect_found_table_prints({U'む', U'か', U'し'}, layout.code_of);
 }
 
@@ -375,8 +370,8 @@ TEST_F(TolmsgTableFind, MatchesThatDisagreeWithTheTableAreReported)
     EXPECT_EQ(found.status, 0);
     const std::string at = place_of(match_line(image, layout, "unicode", U"ここ"));
     EXPECT_EQ(found.out, at + " unicode ここ: 28=こ\n");
-    EXPECT_EQ(found.err, console_text("hiragana.txt: " + at + " gojuon ここ: 1F=あ, but the table has 1F=う\n"
-                                      "image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: hiragana.txt: " + at + " gojuon ここ: 1F=あ, but the table has 1F=う\n"
+                                      "tolmsg-table: image.z64: 1 of 1 word found: 1 match in 1 table\n"));
     EXPECT_EQ(contents_of(dir / "hiragana.txt"), before);
 }
 
@@ -406,7 +401,8 @@ TEST_P(ReadsTheImage, AndWritesALineForEachMatch)
     const RunResult result = run({"find", image, "ようこそ", "こそ"}, input);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, SMALL_LINES);
-    EXPECT_EQ(result.err, console_text((GetParam().on_standard_input ? "<stdin>" : "image.z64") + SMALL_COUNT));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + std::string(GetParam().on_standard_input ? "<stdin>" : "image.z64") +
+                                       SMALL_COUNT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsTheImage,
@@ -426,8 +422,8 @@ TEST_F(TolmsgTableFind, ListingOnStandardOutputWarnsOfATie)
     std::string listing = "# gojuon hiragana, あ=25, found by tolmsg-table find: こそ @0xFB5C5A #1\n";
     for (std::size_t k = 0; k < GOJUON.size(); ++k) listing += hex(0x25 + static_cast<unsigned>(k), 2) + "=" + utf8_of(GOJUON[k]) + "\n";
     EXPECT_EQ(result.out, listing);
-    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 2 matches in 2 tables\n"
-                                       "image.z64: warning: 1 other table is supported as well as the one listed; "
+    EXPECT_EQ(result.err, console_text("tolmsg-table: image.z64: 1 of 1 word found: 2 matches in 2 tables\n"
+                                       "tolmsg-table: image.z64: warning: 1 other table is supported as well as the one listed; "
                                        "more words tell them apart\n"));
 }
 
@@ -494,21 +490,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedFind,
     testing::Values(
         Failure{"missing_image", {"find", "(absent).z64", "ようこそ"}, "",
-                "(absent).z64: cannot open: No such file or directory\n"},
+                "tolmsg-table: (absent).z64: cannot open: No such file or directory\n"},
         Failure{"not_an_image",
                 {"find", "text.txt", "ようこそ"},
                 "",
-                "text.txt: not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order\n"},
-        Failure{"no_word_found", {"find", "--listing", "found.txt", "image.z64", "ぬぬぬ"}, "", "image.z64: no word found\n"},
+                "tolmsg-table: text.txt: not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order\n"},
+        Failure{"no_word_found", {"find", "--listing", "found.txt", "image.z64", "ぬぬぬ"}, "", "tolmsg-table: image.z64: no word found\n"},
         Failure{"missing_table", {"find", "--table", "(absent).txt", "image.z64", "ようこそ"}, "",
-                "(absent).txt: cannot open: No such file or directory\n"},
+                "tolmsg-table: (absent).txt: cannot open: No such file or directory\n"},
         Failure{"table_neither_table_nor_listing", {"find", "--table", "text.txt", "image.z64", "ようこそ"}, "",
                 "text.txt:1: missing '=': an entry is written XX=C\n"
-                "text.txt: neither a char table (512 bytes, not 12) nor a listing without errors\n"},
+                "tolmsg-table: text.txt: neither a char table (512 bytes, not 12) nor a listing without errors\n"},
         Failure{"image_cut_short",
                 {"find", "cut.z64", "ようこそ", "こそ"},
                 SMALL_LINES,
-                "cut.z64" + SMALL_COUNT + "cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
+                "tolmsg-table: cut.z64" + SMALL_COUNT + "tolmsg-table: cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
@@ -517,7 +513,7 @@ TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
     const RunResult result = run({"find", "--listing", "absent/found.txt", "image.z64", "ようこそ"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ\n");
-    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 34), "absent/found.txt: cannot write: No");
+    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 48), "tolmsg-table: absent/found.txt: cannot write: No");
     EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
 
@@ -529,7 +525,7 @@ TEST_F(TolmsgTableFind, FolderForAnImageFails)
     const RunResult result = run({"find", "folder.z64", "ようこそ"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "folder.z64: cannot read: Is a directory\n");
+    EXPECT_EQ(result.err, "tolmsg-table: folder.z64: cannot read: Is a directory\n");
 }
 #endif
 
@@ -547,7 +543,8 @@ TEST_P(WrongFindCommandLine, SaysWhatIsWrongWithStatus2)
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error + "\n" + USAGE));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error +
+                                       "\nTry 'tolmsg-table --help' for more information.\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
