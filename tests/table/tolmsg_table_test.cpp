@@ -1,6 +1,7 @@
 // Runs the built tolmsg-table in a fresh working directory and checks its
 // exact output bytes, exit status and the files it leaves.
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -368,6 +369,21 @@ TEST_F(TolmsgTable, TableToAFullDeviceFailsAndLeavesTheDevice)
     EXPECT_EQ(result.err, "tolmsg-table: full: cannot write: No space left on device\n");
     EXPECT_TRUE(std::filesystem::is_character_file(dir / "full"));
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"full", "tol.tbl.txt"}));
+}
+
+// find's listing is written the same way.
+TEST_F(TolmsgTable, FoundListingToAFullDeviceFailsAndLeavesTheDevice)
+{
+    const std::string reason = make_device_node(dir / "full", 1, 7);
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    // One message: ようこそ as a table with the unicode hiragana from 20 codes it.
+    write_rom_image(dir / "image.z64", bytes({0x00, 0x00, 0x06, 0x05, 0x4E, 0x25, 0x2E, 0x33, 0xFF}));
+    const RunResult result = run({"find", "--listing", "full", "image.z64", "ようこそ"});
+    EXPECT_EQ(result.status, 1);
+    const std::string error = "tolmsg-table: full: cannot write: No space left on device\n";
+    EXPECT_EQ(result.err.substr(std::max(result.err.size(), error.size()) - error.size()), error) << result.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "full"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"full", "image.z64"}));
 }
 
 // A link to the program's own standard output, as /dev/stdout is: the table
