@@ -6,7 +6,7 @@
 // an image, words of two kana or more that read back as their text, orders
 // that hold each kana once and fit within the 256 codes, and the names of a
 // table and a listing only when given, never empty; build and list keep the
-// names given; --help after a command is among its arguments.
+// names given among their arguments; --help after a command is among them.
 
 #include <algorithm>
 #include <cstdint>
@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TableCommandLine command = parse_table_command_line(args);
     if (!command.error.empty()) return 0;
     const TableOptions& options = command.options;
+    const auto given = [&](const std::string& operand) {
+        return std::find(args.begin() + 1, args.end(), operand) != args.end();
+    };
     switch (options.action) {
     case TableOptions::FIND: {
         check(!options.words.empty() && !options.orders.empty(), "find has words and orders");
@@ -86,10 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case TableOptions::BUILD:
-        check(args.size() >= 2 && options.listing == args[1], "build reads the listing named");
+        check(given(options.listing), "build reads the listing named");
+        check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "build writes the table named");
         break;
     case TableOptions::LIST:
-        check(args.size() == 1 || options.table == args[1], "list reads the table named");
+        check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "list reads the table named");
         break;
     case TableOptions::HELP:
         check(args.size() == 1 || std::find(args.begin() + 1, args.end(), "--help") != args.end(),
