@@ -3,8 +3,10 @@
 #include "platform/native_files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,36 @@ FinalTarget final_target(const std::filesystem::path& name)
     return target;
 }
 
+// While it lives, a reader of a FIFO or pipe that has gone away makes a
+// write fail with EPIPE, an error to report, instead of ending the program
+// with SIGPIPE; the signal that the write raised is taken back.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        already_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~PipeSignalHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        int signal = 0;
+        if (!already_pending_ && sigismember(&pending, SIGPIPE) == 1) sigwait(&pipe_, &signal);
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_, saved_;
+    bool already_pending_ = false;
+};
+
 // Writes all of `bytes` to `descriptor`, in order; errno is set on failure.
 bool write_all(int descriptor, std::string_view bytes)
 {
@@ -158,6 +190,27 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
     return "";
 }
 
+// A direct write: to the descriptor, or to the target opened for writing.
+std::string write_directly(const StagedFile& staged)
+{
+    const PipeSignalHeld held;
+    if (staged.descriptor >= 0) {
+        // What this process wrote there through the standard streams first.
+        if (staged.descriptor == fileno(stdout)) std::fflush(stdout);
+        if (staged.descriptor == fileno(stderr)) std::fflush(stderr);
+        return write_all(staged.descriptor, staged.direct_bytes) ? "" : cannot_write(error_text(errno));
+    }
+    const int file = open(staged.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) return cannot_write(error_text(errno));
+    const bool written = write_all(file, staged.direct_bytes);
+    const int error = errno;
+    if (!written) {
+        close(file);
+        return cannot_write(error_text(error));
+    }
+    return close(file) == 0 ? "" : cannot_write(error_text(errno));
+}
+
 } // namespace
 
 std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
@@ -198,25 +251,8 @@ std::string commit_staged_file(StagedFile& staged)
                 close(folder);
             }
         }
-    } else if (staged.descriptor >= 0) {
-        // What this process wrote there through the standard streams first.
-        if (staged.descriptor == fileno(stdout)) std::fflush(stdout);
-        if (staged.descriptor == fileno(stderr)) std::fflush(stderr);
-        if (!write_all(staged.descriptor, staged.direct_bytes)) error = cannot_write(error_text(errno));
     } else {
-        const int file = open(staged.target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (file < 0) {
-            error = cannot_write(error_text(errno));
-        } else {
-            const bool written = write_all(file, staged.direct_bytes);
-            const int write_error = errno;
-            if (!written) {
-                error = cannot_write(error_text(write_error));
-                close(file);
-            } else if (close(file) != 0) {
-                error = cannot_write(error_text(errno));
-            }
-        }
+        error = write_directly(staged);
     }
     discard_staged_file(staged);
     return error;

@@ -261,6 +261,28 @@ TEST_F(SafeWrite, FifoIsWrittenToInOrder)
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"kept", "out"}));
 }
 
+// A reader that goes away early makes an error to report; the program goes
+// on, not ended by SIGPIPE.
+TEST_F(SafeWrite, FifoWhoseReaderLeavesIsAWriteError)
+{
+    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0644), 0);
+    const int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    StagedFile staged;
+    ASSERT_EQ(stage_file(name("out"), std::string(1 << 20, 'x'), staged), "");
+    std::thread leaving([reader] {
+        pollfd ready{reader, POLLIN, 0};
+        poll(&ready, 1, -1); // until the writer has written, or has been and gone
+        close(reader);
+    });
+    const std::string error = commit_staged_file(staged);
+    const int knock = open((dir / "out").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (knock >= 0) close(knock);
+    leaving.join();
+    EXPECT_EQ(error, "cannot write: Broken pipe");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "out"));
+}
+
 TEST_F(SafeWrite, FifoStagedAndDiscardedGetsNothing)
 {
     ASSERT_EQ(mkfifo((dir / "out").c_str(), 0644), 0);
