@@ -41,12 +41,12 @@ expect() {
 }
 status=0
 shown=$("$tolmsg_table" find sample.z64 ドラゴン 2>&1) || status=$?
-expect "$status: $shown" "1: sample.z64: no word found"
+expect "$status: $shown" "1: tolmsg-table: sample.z64: no word found"
 status=0
 rm -f yokoso.tbl.txt
 shown=$("$tolmsg_table" find --listing yokoso.tbl.txt sample.z64 ようこそ ゆうしゃ 2>&1) || status=$?
 expect "$status: $shown" "0: @0xFB5C56 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 3e-5)
-sample.z64: 1 of 2 words found: 1 match in 1 table"
+tolmsg-table: sample.z64: 1 of 2 words found: 1 match in 1 table"
 expect "$(head -n 3 yokoso.tbl.txt)" "# unicode hiragana, ぁ=20, found by tolmsg-table find: ようこそ @0xFB5C56 #1
 20=ぁ
 21=あ"

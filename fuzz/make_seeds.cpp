@@ -100,6 +100,8 @@ int main(int argc, char* argv[])
     write(dir / "table_listing" / "bad_lines",
           "2A=\xE3\x81\x8B\n2a=x\nXY=A\n812A=B\n2C=AB\n2D=\xE2\x82\xAC\n2E\n2F=\x82\xA9\n30=\\x8\n");
     write(dir / "table_listing" / "table_file", table_file(512));
+    write(dir / "table_listing" / "shift_jis", "2A=\x82\xA9\n2B=\x82\xAB\n# \x82\xA0\n");
+    write(dir / "table_listing" / "no_character", "# nothing\n2A=\n");
 
     // Kana searches: flags (bit 0 a known table, bits 1-2 the orders: 0
     // built-in, 1 gojuon, 2 unicode, 3 one written out), a count of words,
@@ -143,6 +145,7 @@ int main(int argc, char* argv[])
     write(dir / "table_command_line" / "find_best_and_help",
           args({"find", "--best", "--listing", "-", "--order=", "image.z64", "\u3053\u3053", "\u3053\u3053", "--help"}));
     write(dir / "table_command_line" / "build", args({"build", "tol.tbl.txt", "tol.tbl"}));
+    write(dir / "table_command_line" / "build_help", args({"build", "--", "-", "--help"}));
     write(dir / "table_command_line" / "word", "\u304C\u3071\u3063\u3064\u30C5\u30F6\u30DD\u30FC");
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;

@@ -6,8 +6,8 @@
 // an image, words of two kana or more that read back as their text, orders
 // that hold each kana once and fit within the 256 codes, and the names of a
 // table and a listing only when given, never empty, each word once, and
-// --best only when given; build and list keep the names given; the help
-// comes only alone or from among find's options.
+// --best only when given; build and list keep the names given among their
+// arguments; the help comes alone or from after a command, before any "--".
 
 #include <algorithm>
 #include <cstdint>
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TableCommandLine command = parse_table_command_line(args);
     if (!command.error.empty()) return 0;
     const TableOptions& options = command.options;
+    const auto given = [&](const std::string& operand) {
+        return std::find(args.begin() + 1, args.end(), operand) != args.end();
+    };
     switch (options.action) {
     case TableOptions::FIND: {
         check(!options.words.empty() && !options.orders.empty(), "find has words and orders");
@@ -93,16 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case TableOptions::BUILD:
-        check(args.size() >= 2 && options.listing == args[1], "build reads the listing named");
+        check(given(options.listing), "build reads the listing named");
+        check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "build writes the table named");
         break;
     case TableOptions::LIST:
-        check(args.size() == 1 || options.table == args[1], "list reads the table named");
+        check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "list reads the table named");
         break;
     case TableOptions::HELP: {
-        // Alone, or among find's options.
+        // Alone, or after a command among its options.
         bool asked = args.size() == 1;
-        for (std::size_t k = 1; args[0] == "find" && k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == "--help";
-        check(asked, "help is asked for alone or among find's options");
+        for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == "--help";
+        check(asked, "help is asked for alone or after a command, before any '--'");
         break;
     }
     case TableOptions::VERSION:

@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/native_files_writing.h"
+
 std::string error_text(int error) { return error != 0 ? std::strerror(error) : "input/output error"; }
 
 namespace {
@@ -16,18 +18,6 @@ std::string read_all(std::FILE* file)
     std::size_t count;
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, count);
     return bytes;
-}
-
-// A name for the temporary file beside `target` that no file has yet.
-std::filesystem::path temporary_beside(const std::filesystem::path& target)
-{
-    std::random_device random;
-    for (;;) {
-        std::filesystem::path temporary = target;
-        temporary += ".tmp-" + std::to_string(random());
-        std::error_code ignored;
-        if (!std::filesystem::exists(temporary, ignored)) return temporary;
-    }
 }
 
 } // namespace
@@ -52,27 +42,48 @@ FileBytes read_stream_bytes(std::FILE* stream)
     return read;
 }
 
+std::filesystem::path temporary_name_beside(const std::filesystem::path& target)
+{
+    static std::random_device random;
+    std::filesystem::path temporary = target;
+    temporary += ".tmp-" + std::to_string(random());
+    return temporary;
+}
+
+StagedFile::~StagedFile() { discard_staged_file(*this); }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
+{
+    if (this != &other) {
+        discard_staged_file(*this);
+        target = std::move(other.target);
+        temporary = std::move(other.temporary);
+        direct = other.direct;
+        direct_bytes = std::move(other.direct_bytes);
+        descriptor = other.descriptor;
+        staged = other.staged;
+        other.temporary.clear();
+        other.staged = false;
+    }
+    return *this;
+}
+
+void discard_staged_file(StagedFile& staged)
+{
+    if (!staged.temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(staged.temporary, ignored);
+        staged.temporary.clear();
+    }
+    staged.direct_bytes.clear();
+    staged.staged = false;
+}
+
 std::string write_file_atomically(const std::string& utf8_name, const std::string& bytes)
 {
-    const std::filesystem::path target = path_from_utf8(utf8_name);
-    const std::filesystem::path temporary = temporary_beside(target);
-    errno = 0;
-    std::FILE* file = open_file(temporary, "wb");
-    if (file == nullptr) return "cannot write: " + error_text(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && flush_to_disk(file);
-    int error_number = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (error_number == 0) error_number = errno;
-    std::error_code ignored;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ignored);
-        return "cannot write: " + error_text(error_number);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, ignored);
-        return "cannot write: " + error.message();
-    }
-    return "";
+    StagedFile staged;
+    const std::string error = stage_file(utf8_name, bytes, staged);
+    return error.empty() ? commit_staged_file(staged) : error;
 }

@@ -2,7 +2,15 @@
 
 #include "platform/native_files.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/native_files_writing.h"
 
 std::filesystem::path path_from_utf8(const std::string& name) { return name; }
 
@@ -11,3 +19,241 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode) { retu
 bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 void use_binary_mode(std::FILE*) {}
+
+namespace {
+
+// Where a name's bytes go.
+struct FinalTarget {
+    std::filesystem::path path;
+    bool direct = false;   // written to directly: no regular file
+    int descriptor = -1;   // a direct write to an open file of this process
+    bool exists = false;   // a regular file there, to be replaced
+    struct stat old{};     // that file's mode and owner
+    int error = 0;
+};
+
+// The folder that `path` is in, as the system resolves it ("." for a bare
+// name), or an empty path with errno set.
+std::filesystem::path real_folder_of(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::filesystem::path resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// A link in /proc names an open file of a process (as /dev/stdout and
+// /dev/fd/N lead to), not a place in a folder: its target's text may be no
+// path at all ("pipe:[1234]"). For this process's own, the descriptor.
+bool is_process_file(const std::filesystem::path& folder, const std::filesystem::path& link, int& descriptor)
+{
+    const std::string text = folder.string();
+    if (text != "/proc" && text.rfind("/proc/", 0) != 0) return false;
+    descriptor = -1;
+    const std::string number = link.filename().string();
+    if (folder == std::filesystem::path("/proc") / std::to_string(getpid()) / "fd" && !number.empty() &&
+        number.size() < 10 && number.find_first_not_of("0123456789") == std::string::npos) {
+        descriptor = std::atoi(number.c_str());
+    }
+    return true;
+}
+
+FinalTarget final_target(const std::filesystem::path& name)
+{
+    FinalTarget target;
+    std::filesystem::path path = name;
+    for (int links = 0; links <= MOST_LINKS_FOLLOWED; ++links) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0) {
+            // No file yet: a new one, there. (A missing folder on the way
+            // shows when the temporary file cannot be made.)
+            if (errno != ENOENT) target.error = errno;
+            target.path = path;
+            return target;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            const std::filesystem::path folder = real_folder_of(path);
+            if (folder.empty()) {
+                target.error = errno;
+                return target;
+            }
+            if (is_process_file(folder, path, target.descriptor)) {
+                target.path = name;
+                target.direct = true;
+                return target;
+            }
+            std::error_code error;
+            const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+            if (error) {
+                target.error = error.value();
+                return target;
+            }
+            path = next.is_absolute() ? next : folder / next;
+            continue;
+        }
+        target.path = path;
+        if (S_ISDIR(status.st_mode)) {
+            target.error = EISDIR;
+        } else if (!S_ISREG(status.st_mode)) {
+            target.direct = true;
+        } else if (access(path.c_str(), W_OK) != 0) {
+            target.error = errno;
+        } else {
+            target.exists = true;
+            target.old = status;
+        }
+        return target;
+    }
+    target.error = ELOOP;
+    return target;
+}
+
+// While it lives, a reader of a FIFO or pipe that has gone away makes a
+// write fail with EPIPE, an error to report, instead of ending the program
+// with SIGPIPE; the signal that the write raised is taken back.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        already_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~PipeSignalHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        int signal = 0;
+        if (!already_pending_ && sigismember(&pending, SIGPIPE) == 1) sigwait(&pipe_, &signal);
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_, saved_;
+    bool already_pending_ = false;
+};
+
+// Writes all of `bytes` to `descriptor`, in order; errno is set on failure.
+bool write_all(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The temporary file beside the target, made with the old file's mode and
+// owner (what the system lets of the owner), written and handed to the disk.
+std::string write_temporary(const FinalTarget& target, std::string_view bytes, std::filesystem::path& temporary)
+{
+    const mode_t mode = target.exists ? target.old.st_mode & 07777 : 0666;
+    int file;
+    do {
+        temporary = temporary_name_beside(target.path);
+        file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    } while (file < 0 && errno == EEXIST);
+    if (file < 0) {
+        temporary.clear();
+        return cannot_write(error_text(errno));
+    }
+    bool written = write_all(file, bytes) && fsync(file) == 0;
+    if (written && target.exists) {
+        // The owner first: changing it clears the set-user-ID bits.
+        if (fchown(file, target.old.st_uid, target.old.st_gid) != 0) {
+            // Not allowed to give the file away: it stays this user's.
+        }
+        written = fchmod(file, mode) == 0;
+    }
+    int error = errno;
+    if (close(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        temporary.clear();
+        return cannot_write(error_text(error));
+    }
+    return "";
+}
+
+// A direct write: to the descriptor, or to the target opened for writing.
+std::string write_directly(const StagedFile& staged)
+{
+    const PipeSignalHeld held;
+    if (staged.descriptor >= 0) {
+        // What this process wrote there through the standard streams first.
+        if (staged.descriptor == fileno(stdout)) std::fflush(stdout);
+        if (staged.descriptor == fileno(stderr)) std::fflush(stderr);
+        return write_all(staged.descriptor, staged.direct_bytes) ? "" : cannot_write(error_text(errno));
+    }
+    const int file = open(staged.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) return cannot_write(error_text(errno));
+    const bool written = write_all(file, staged.direct_bytes);
+    const int error = errno;
+    if (!written) {
+        close(file);
+        return cannot_write(error_text(error));
+    }
+    return close(file) == 0 ? "" : cannot_write(error_text(errno));
+}
+
+} // namespace
+
+std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
+{
+    discard_staged_file(staged);
+    const FinalTarget target = final_target(path_from_utf8(utf8_name));
+    if (target.error != 0) return cannot_write(error_text(target.error));
+    if (target.direct && target.descriptor < 0 && access(target.path.c_str(), W_OK) != 0) {
+        return cannot_write(error_text(errno));
+    }
+    staged.target = target.path;
+    staged.direct = target.direct;
+    staged.descriptor = target.descriptor;
+    if (target.direct) {
+        staged.direct_bytes.assign(bytes);
+    } else {
+        const std::string error = write_temporary(target, bytes, staged.temporary);
+        if (!error.empty()) return error;
+    }
+    staged.staged = true;
+    return "";
+}
+
+std::string commit_staged_file(StagedFile& staged)
+{
+    if (!staged.staged) return cannot_write("nothing staged");
+    std::string error;
+    if (!staged.direct) {
+        if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+            error = cannot_write(error_text(errno));
+        } else {
+            staged.temporary.clear();
+            // The rename itself to the disk; some file systems cannot, and
+            // the file is in place either way.
+            const int folder = open(real_folder_of(staged.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder >= 0) {
+                fsync(folder);
+                close(folder);
+            }
+        }
+    } else {
+        error = write_directly(staged);
+    }
+    discard_staged_file(staged);
+    return error;
+}

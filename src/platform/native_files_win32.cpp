@@ -2,9 +2,17 @@
 
 #include "platform/native_files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <vector>
 #include <windows.h>
+#include <winioctl.h>
+
+#include "platform/native_files_writing.h"
 
 std::string utf8_from_wide(const wchar_t* text)
 {
@@ -35,3 +43,252 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode)
 bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 void use_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+namespace {
+
+// The system's reason for a failure: the C runtime's words where it has the
+// same failure (so that messages read as on other systems), Windows' own
+// otherwise.
+std::string reason_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return error_text(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return error_text(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return error_text(ENOSPC);
+    case ERROR_NOT_SAME_DEVICE: return error_text(EXDEV);
+    default: break;
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? utf8_from_wide(text) : "";
+    if (text != nullptr) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
+    return reason.empty() ? "system error " + std::to_string(error) : reason;
+}
+
+HANDLE open_existing(const std::filesystem::path& path, DWORD access, DWORD flags)
+{
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
+
+bool is_reparse_point(const std::filesystem::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// What a symbolic link names, read from its reparse point (a link whose
+// target is missing cannot be opened through); empty if `link` is none.
+std::filesystem::path symbolic_link_target(const std::filesystem::path& link)
+{
+    const HANDLE file = open_existing(link, 0, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    const BOOL read = DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                      static_cast<DWORD>(data.size()), &size, nullptr);
+    CloseHandle(file);
+    // A symbolic link's reparse data: the tag, lengths, the offsets and
+    // lengths in bytes of its substitute and print names, flags, the names.
+    constexpr std::size_t NAMES_AT = 20;
+    const auto number = [&](std::size_t at, std::size_t width) {
+        unsigned long value = 0;
+        for (std::size_t k = 0; k < width; ++k) value |= static_cast<unsigned long>(data[at + k]) << (8 * k);
+        return value;
+    };
+    if (!read || size < NAMES_AT || number(0, 4) != IO_REPARSE_TAG_SYMLINK) return {};
+    const auto name_at = [&](std::size_t offset, std::size_t length) {
+        if (NAMES_AT + offset + length > size) return std::wstring();
+        std::wstring name(length / 2, L'\0');
+        std::memcpy(name.data(), data.data() + NAMES_AT + offset, length / 2 * 2);
+        return name;
+    };
+    std::wstring target = name_at(number(12, 2), number(14, 2));
+    if (target.empty()) {
+        target = name_at(number(8, 2), number(10, 2));
+        if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);
+    }
+    if (target.empty()) return {};
+    constexpr unsigned long RELATIVE_LINK = 1; // SYMLINK_FLAG_RELATIVE
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    return (number(16, 4) & RELATIVE_LINK) != 0 ? folder / target : std::filesystem::path(target);
+}
+
+// The path that an open file is reached by, links followed.
+std::filesystem::path final_path_of(HANDLE file, const std::filesystem::path& fallback)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    }
+    if (length == 0 || length >= path.size()) return fallback;
+    path.resize(length);
+    return path;
+}
+
+// Where a name's bytes go.
+struct FinalTarget {
+    std::filesystem::path path;
+    bool direct = false;    // a device or a pipe: written to directly
+    bool exists = false;    // a regular file there, to be replaced
+    DWORD attributes = 0;   // that file's
+    std::string error;
+};
+
+FinalTarget final_target(const std::filesystem::path& name)
+{
+    FinalTarget target;
+    std::filesystem::path path = name;
+    for (int links = 0; links <= MOST_LINKS_FOLLOWED; ++links) {
+        HANDLE file = open_existing(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                // A link whose target is missing, or no file yet: a new one.
+                if (is_reparse_point(path)) {
+                    const std::filesystem::path next = symbolic_link_target(path);
+                    if (!next.empty()) {
+                        path = next;
+                        continue;
+                    }
+                }
+                target.path = path;
+                return target;
+            }
+            // A device that opens only for reading or writing (CON).
+            file = open_existing(path, GENERIC_WRITE, 0);
+            if (file == INVALID_HANDLE_VALUE) {
+                target.error = reason_of(error);
+                return target;
+            }
+        }
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            target.path = name;
+            target.direct = true;
+        } else if (!GetFileInformationByHandle(file, &information)) {
+            target.error = reason_of(GetLastError());
+        } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            target.error = error_text(EISDIR);
+        } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            target.error = error_text(EACCES);
+        } else {
+            target.path = is_reparse_point(path) ? final_path_of(file, path) : path;
+            target.exists = true;
+            target.attributes = information.dwFileAttributes;
+        }
+        CloseHandle(file);
+        return target;
+    }
+    target.error = "too many levels of symbolic links";
+    return target;
+}
+
+// Writes all of `bytes` to `descriptor`, in order; errno is set on failure.
+bool write_all(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        const int written = _write(descriptor, bytes.data(), chunk);
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The temporary file beside the target, written, handed to the disk, with
+// the old file's attributes.
+std::string write_temporary(const FinalTarget& target, std::string_view bytes, std::filesystem::path& temporary)
+{
+    int file;
+    do {
+        temporary = temporary_name_beside(target.path);
+        file = _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                      _S_IREAD | _S_IWRITE);
+    } while (file < 0 && errno == EEXIST);
+    if (file < 0) {
+        temporary.clear();
+        return cannot_write(error_text(errno));
+    }
+    bool written = write_all(file, bytes) && _commit(file) == 0;
+    int error = errno;
+    if (_close(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (written && target.exists && (target.attributes & KEPT) != 0 &&
+        !SetFileAttributesW(temporary.c_str(), target.attributes & KEPT)) {
+        written = false;
+        error = EACCES;
+    }
+    if (!written) {
+        _wunlink(temporary.c_str());
+        temporary.clear();
+        return cannot_write(error_text(error));
+    }
+    return "";
+}
+
+} // namespace
+
+std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
+{
+    discard_staged_file(staged);
+    const FinalTarget target = final_target(path_from_utf8(utf8_name));
+    if (!target.error.empty()) return cannot_write(target.error);
+    staged.target = target.path;
+    staged.direct = target.direct;
+    staged.descriptor = -1;
+    if (target.direct) {
+        staged.direct_bytes.assign(bytes);
+    } else {
+        const std::string error = write_temporary(target, bytes, staged.temporary);
+        if (!error.empty()) return error;
+    }
+    staged.staged = true;
+    return "";
+}
+
+std::string commit_staged_file(StagedFile& staged)
+{
+    if (!staged.staged) return cannot_write("nothing staged");
+    std::string error;
+    if (!staged.direct) {
+        if (!MoveFileExW(staged.temporary.c_str(), staged.target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            error = cannot_write(reason_of(GetLastError()));
+        } else {
+            staged.temporary.clear();
+        }
+    } else {
+        const int file = _wopen(staged.target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+        if (file < 0) {
+            error = cannot_write(error_text(errno));
+        } else {
+            const bool written = write_all(file, staged.direct_bytes);
+            const int write_error = errno;
+            if (_close(file) != 0 && written) {
+                error = cannot_write(error_text(errno));
+            } else if (!written) {
+                error = cannot_write(error_text(write_error));
+            }
+        }
+    }
+    discard_staged_file(staged);
+    return error;
+}

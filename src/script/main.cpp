@@ -4,7 +4,8 @@
 //   tolmsg-script [--format FORMAT] [--table FILE] IMAGE
 //
 // Output is UTF-8, the same bytes on every platform. Errors go to standard
-// error, one line each. The exit status is 0 when the region was read to its
+// error, one line each, as "tolmsg-script: FILE: message", or as
+// "FILE:LINE: message" for a line of a listing. The exit status is 0 when the region was read to its
 // end, 1 after an error (the messages up to a cut in the image are printed
 // first) and 2 after a wrong command line.
 
@@ -46,9 +47,16 @@ constexpr const char* HELP_BODY =
     "for a placeholder, {2A} for a text code with no character in the table,\n"
     "{00} and {0B} before their line breaks; a { or } of the text is doubled.\n";
 
+// "FILE:LINE: message" where a message points at a line of a listing,
+// "tolmsg-script: FILE: message" where it does not.
+void report(std::FILE* err, const FilePlace& place, const std::string& message)
+{
+    report_at(err, "tolmsg-script", place, message);
+}
+
 void report(std::FILE* err, const std::string& file, const std::string& message)
 {
-    std::fprintf(err, "tolmsg-script: %s: %s\n", file.c_str(), message.c_str());
+    report(err, FilePlace{file, 0}, message);
 }
 
 // The table, or nothing after its errors are reported.
@@ -89,8 +97,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const ScriptCommandLine command = parse_script_command_line(args);
     if (!command.error.empty()) {
-        std::fprintf(err, "tolmsg-script: %s\n", command.error.c_str());
-        std::fputs(USAGE, err);
+        report_command_line_error(err, "tolmsg-script", command.error);
         return 2;
     }
     switch (command.options.action) {

@@ -34,7 +34,7 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
     ScriptCommandLine parsed;
     ScriptOptions& options = parsed.options;
     std::vector<std::string> images;
-    bool help = false, version = false, options_ended = false;
+    bool help = false, version = false, options_ended = false, format_given = false, table_given = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (is_operand(arg, options_ended)) {
@@ -65,6 +65,12 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             return parsed;
         }
         const std::string& value = option.value;
+        bool& given = name == "--table" ? table_given : format_given;
+        if (given) {
+            parsed.error = name + " given twice";
+            return parsed;
+        }
+        given = true;
         if (name == "--table") {
             if (value.empty()) {
                 parsed.error = "--table needs a file name";

@@ -11,7 +11,7 @@
 //   tolmsg-script --help | --version
 //
 // FORMAT is text, csv, json or po; "--format=json" and "--table=FILE" work
-// too. Options may stand before or after IMAGE; "--" ends them, so that an
+// too, each option at most once. Options may stand before or after IMAGE; "--" ends them, so that an
 // image whose name starts with '-' can be named. IMAGE "-" is standard input.
 struct ScriptOptions {
     enum Action { RUN, HELP, VERSION } action = RUN;

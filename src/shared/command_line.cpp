@@ -35,6 +35,20 @@ OptionWithValue option_with_value(const std::vector<std::string>& args, std::siz
     return option;
 }
 
+void report_at(std::FILE* err, const char* program, const FilePlace& place, const std::string& message)
+{
+    if (place.line > 0) {
+        std::fprintf(err, "%s:%zu: %s\n", place.file.c_str(), place.line, message.c_str());
+    } else {
+        std::fprintf(err, "%s: %s: %s\n", program, place.file.c_str(), message.c_str());
+    }
+}
+
+void report_command_line_error(std::FILE* err, const char* program, const std::string& error)
+{
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, error.c_str(), program);
+}
+
 std::string shown_file_name(const std::string& operand) { return operand == "-" ? "<stdin>" : operand; }
 
 int finish_output(const char* program, int status, std::FILE* out, std::FILE* err)

@@ -28,6 +28,19 @@ struct OptionWithValue {
 };
 OptionWithValue option_with_value(const std::vector<std::string>& args, std::size_t& k);
 
+// Where a message points: a file, and a line of it (0 for none).
+struct FilePlace {
+    std::string file;
+    std::size_t line = 0;
+};
+
+// A message on `err` in the GNU form: "FILE:LINE: message" where it points
+// at a line, "PROGRAM: FILE: message" where it does not.
+void report_at(std::FILE* err, const char* program, const FilePlace& place, const std::string& message);
+
+// A wrong command line, on `err`: what is wrong, and where to read more.
+void report_command_line_error(std::FILE* err, const char* program, const std::string& error);
+
 // A file operand as messages name it: "<stdin>" for "-".
 std::string shown_file_name(const std::string& operand);
 

@@ -42,20 +42,20 @@ NamedTable read_named_table(const std::string& name)
     NamedTable named;
     const FileBytes file = read_file_bytes(name);
     if (!file.error.empty()) {
-        named.notes.emplace_back(name, file.error);
+        named.notes.emplace_back(FilePlace{name}, file.error);
         return named;
     }
     const TableFromFile loaded = table_from_file(file.bytes);
     constexpr std::size_t SHOWN = 10;
     for (std::size_t k = 0; k < loaded.notes.size() && k < SHOWN; ++k) {
         const ListingNote& note = loaded.notes[k];
-        named.notes.emplace_back(name + ":" + std::to_string(note.line), (note.is_error ? "" : "warning: ") + note.text);
+        named.notes.emplace_back(FilePlace{name, note.line}, (note.is_error ? "" : "warning: ") + note.text);
     }
     if (loaded.notes.size() > SHOWN) {
-        named.notes.emplace_back(name, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
+        named.notes.emplace_back(FilePlace{name}, "and " + std::to_string(loaded.notes.size() - SHOWN) + " more");
     }
     if (!loaded.problem.empty()) {
-        named.notes.emplace_back(name, loaded.problem);
+        named.notes.emplace_back(FilePlace{name}, loaded.problem);
         return named;
     }
     named.table = loaded.table;

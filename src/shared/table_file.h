@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "char_table.h"
+#include "shared/command_line.h"
 #include "shared/table_listing.h"
 
 // The char table as a user hands it to the companion programs: the 512-byte
@@ -24,11 +25,12 @@ TableFromFile table_from_file(std::string_view bytes);
 
 // The table in the file named on a command line, as a program reports it:
 // the table, or nothing when there is none, and what to say about the file,
-// each as where ("NAME" or "NAME:LINE") and a message: a listing's notes
-// (the first ten, then how many more), then why the file gives no table.
+// each as where (the file, and a line of it or none) and a message: a
+// listing's notes (the first ten, then how many more), then why the file
+// gives no table.
 struct NamedTable {
     std::optional<CharTable> table;
-    std::vector<std::pair<std::string, std::string>> notes;
+    std::vector<std::pair<FilePlace, std::string>> notes;
 };
 
 NamedTable read_named_table(const std::string& name);

@@ -102,7 +102,13 @@ public:
     {
         line_ = line;
         if (!utf8_characters(text)) {
-            error("not valid UTF-8; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8");
+            // One note for them all, at the first: a listing in another
+            // encoding has many such lines, and one remedy.
+            if (not_utf8_lines_++ == 0) {
+                error("");
+                not_utf8_note_ = table.notes.size() - 1;
+            }
+            last_not_utf8_line_ = line;
             return;
         }
         if (is_blank(text) || text[text.find_first_not_of(" \t")] == '#') return;
@@ -135,6 +141,24 @@ public:
         }
         first_line_[code] = line;
         read_value(code, text.substr(equals + 1));
+    }
+
+    // What is said of the listing once every line is read.
+    void finish()
+    {
+        if (not_utf8_lines_ > 0) {
+            std::string text = "not valid UTF-8";
+            if (not_utf8_lines_ > 1) {
+                const std::size_t more = not_utf8_lines_ - 1;
+                text += " (nor " + std::string(more == 1 ? "is 1 more line" : "are " + std::to_string(more) + " more lines") +
+                        ", the last on line " + std::to_string(last_not_utf8_line_) + ")";
+            }
+            table.notes[not_utf8_note_].text =
+                text + "; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8";
+        }
+        if (!table.has_errors() && table.bytes.find_first_not_of('\0') == std::string::npos) {
+            table.notes.push_back({0, true, "gives no code a character (a line XX=C): the table would be empty"});
+        }
     }
 
 private:
@@ -182,6 +206,7 @@ private:
 
     std::size_t line_ = 0;
     std::array<std::size_t, 256> first_line_{};
+    std::size_t not_utf8_lines_ = 0, not_utf8_note_ = 0, last_not_utf8_line_ = 0;
 };
 
 } // namespace
@@ -194,10 +219,30 @@ bool BuiltTable::has_errors() const
     return false;
 }
 
+// What a file that is no text at all is taken for: a zero byte is in no
+// listing, and in nearly every table and image.
+std::string binary_file_problem(std::string_view file)
+{
+    const std::size_t zero = file.find('\0');
+    if (zero == std::string_view::npos) return "";
+    if (file.size() == TABLE_FILE_SIZE) {
+        return "looks like a char table, not a listing (512 bytes, not text); tolmsg-table list prints its listing";
+    }
+    if (file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF") {
+        return "UTF-16 text, not UTF-8: save the listing as UTF-8";
+    }
+    return "binary data, not a listing (a zero byte at offset " + std::to_string(zero) + ")";
+}
+
 BuiltTable build_table(std::string_view listing)
 {
-    if (listing.substr(0, 3) == "\xEF\xBB\xBF") listing.remove_prefix(3);
     ListingReader reader;
+    const std::string binary = binary_file_problem(listing);
+    if (!binary.empty()) {
+        reader.table.notes.push_back({0, true, binary});
+        return std::move(reader.table);
+    }
+    if (listing.substr(0, 3) == "\xEF\xBB\xBF") listing.remove_prefix(3);
     std::size_t line = 0;
     while (!listing.empty()) {
         const std::size_t end = listing.find('\n');
@@ -206,6 +251,7 @@ BuiltTable build_table(std::string_view listing)
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         reader.read_line(++line, text);
     }
+    reader.finish();
     return std::move(reader.table);
 }
 

@@ -15,7 +15,7 @@
 inline constexpr std::size_t TABLE_FILE_SIZE = 512;
 
 struct ListingNote {
-    std::size_t line; // counted from 1
+    std::size_t line; // counted from 1; 0 for the file as a whole
     bool is_error;    // an error keeps the table from being written; a warning does not
     std::string text;
 };
@@ -27,7 +27,11 @@ struct BuiltTable {
 };
 
 // Reads a listing, as a file holds it: an optional UTF-8 byte order mark,
-// LF or CRLF line ends. Every line that is wrong gets its note.
+// LF or CRLF line ends. Every line that is wrong gets its note, except that
+// lines that are not UTF-8 share one, at the first (a listing in Shift-JIS,
+// say). A listing that gives no code a character (an empty file, comments
+// only) is an error, as is a file with a zero byte, which is no text (a
+// table or an image given by mistake): each with one note for the file.
 BuiltTable build_table(std::string_view listing);
 
 // The listing of a table file as the tool loads it: a shorter file's

@@ -3,10 +3,11 @@
 //
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
-//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...
+//   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
 //
 // Errors and warnings go to standard error, as "FILE:LINE: message" where
-// they concern a line. The exit status is 0 on success, 1 after an error (for
+// they concern a line of a listing, "tolmsg-table: FILE: message" where they
+// do not. The exit status is 0 on success, 1 after an error (for
 // find also when no word is found) and 2 after a wrong command line. A table
 // or a listing is written whole or not at all.
 
@@ -37,7 +38,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
     "       tolmsg-table list [TABLE]\n"
-    "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
+    "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
     "       tolmsg-table --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -46,29 +47,44 @@ constexpr const char* HELP_BODY =
     "finds the codes of the game's kana without a table.\n"
     "\n"
     "  build  reads the UTF-8 listing LISTING ('-' for standard input) and\n"
-    "         writes the 512-byte table TABLE (default tol.tbl)\n"
+    "         writes the 512-byte table TABLE (default tol.tbl, '-' for\n"
+    "         standard output)\n"
     "  list   prints the listing of TABLE (default tol.tbl) as UTF-8\n"
     "  find   looks for the kana words WORD in IMAGE ('-' for standard input)\n"
     "         as a table holding the kana in an order on codes one after\n"
     "         another would code them (NAME gojuon or unicode, both by\n"
     "         default, or the KANA of an order, '_' for a code holding\n"
     "         something else), or else by the pattern of their repeated kana,\n"
-    "         and prints a line a match, '@0xOFFSET #NUMBER FIT WORD: XX=C ...'.\n"
+    "         and prints a line a match of each table that chance does not\n"
+    "         explain, '@0xOFFSET #NUMBER FIT WORD: XX=C ... (chance P)'.\n"
     "         --table keeps what agrees with TABLE (a table or a listing);\n"
-    "         --listing writes the best supported table as a listing to OUT\n"
-    "         ('-' for standard output).\n"
+    "         --listing writes the table least likely by chance as a listing\n"
+    "         to OUT ('-' for standard output), only when it is clearly ahead\n"
+    "         of the next, or with --best.\n"
     "\n"
     "A listing has one entry a line: XX=C, a code in two hex digits and the\n"
     "character it prints, stored in CP932. XX=\\xHH or XX=\\xHH\\xHH gives an\n"
     "entry's bytes instead, XX= leaves it empty. Lines starting with '#' are\n"
-    "comments; codes not named stay empty.\n";
+    "comments; codes not named stay empty.\n"
+    "\n"
+    "A file written is replaced whole, or not at all; a link is written\n"
+    "through to its target, and a FIFO or a device is written to directly.\n";
+
+// A message in the GNU form: "FILE:LINE: message" where it points at a line
+// of a listing, "tolmsg-table: FILE: message" where it does not.
+void report(std::FILE* err, const FilePlace& place, const std::string& message)
+{
+    report_at(err, "tolmsg-table", place, message);
+}
 
 void report(std::FILE* err, const std::string& file, const std::string& message)
 {
-    std::fprintf(err, "%s: %s\n", file.c_str(), message.c_str());
+    report(err, FilePlace{file, 0}, message);
 }
 
-int build(const std::string& listing_name, const std::string& table_name, std::FILE* err)
+// Writes the table built from the listing, or says why not. TABLE "-" is
+// standard output.
+int build(const std::string& listing_name, const std::string& table_name, std::FILE* out, std::FILE* err)
 {
     const bool from_stdin = listing_name == "-";
     const std::string shown_name = shown_file_name(listing_name);
@@ -81,16 +97,19 @@ int build(const std::string& listing_name, const std::string& table_name, std::F
     const BuiltTable table = build_table(listing.bytes);
     std::size_t errors = 0;
     for (const ListingNote& note : table.notes) {
-        std::fprintf(err, "%s:%zu: %s%s\n", shown_name.c_str(), note.line, note.is_error ? "" : "warning: ",
-                     note.text.c_str());
+        report(err, FilePlace{shown_name, note.line}, (note.is_error ? "" : "warning: ") + note.text);
         if (note.is_error) ++errors;
     }
     if (errors > 0) {
-        report(err, shown_name,
-               std::to_string(errors) + (errors == 1 ? " error" : " errors") + ", no table written");
+        report(err, shown_name, std::to_string(errors) + (errors == 1 ? " error" : " errors") + ", no table written");
         return 1;
     }
 
+    if (table_name == "-") {
+        use_binary_mode(out);
+        std::fwrite(table.bytes.data(), 1, table.bytes.size(), out);
+        return 0;
+    }
     const std::string write_error = write_file_atomically(table_name, table.bytes);
     if (!write_error.empty()) {
         report(err, table_name, write_error);
@@ -116,6 +135,7 @@ int list(const std::string& table_name, std::FILE* out, std::FILE* err)
     // The same bytes on every platform: LF line ends, also on Windows.
     use_binary_mode(out);
     const std::string listing = list_table(table.bytes);
+    if (listing.empty()) report(err, table_name, "warning: every entry is empty; the listing has no line");
     std::fwrite(listing.data(), 1, listing.size(), out);
     return 0;
 }
@@ -193,8 +213,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const TableCommandLine command = parse_table_command_line(args);
     if (!command.error.empty()) {
-        std::fprintf(err, "tolmsg-table: %s\n", command.error.c_str());
-        std::fputs(USAGE, err);
+        report_command_line_error(err, "tolmsg-table", command.error);
         return 2;
     }
     const TableOptions& options = command.options;
@@ -207,7 +226,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
         return finish(0, out, err);
     case TableOptions::BUILD:
-        return finish(build(options.listing, options.table, err), out, err);
+        return finish(build(options.listing, options.table, out, err), out, err);
     case TableOptions::LIST:
         return finish(list(options.table, out, err), out, err);
     case TableOptions::FIND:

@@ -106,6 +106,28 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
     }
 }
 
+// build's and list's operands. --help among them asks for the help, as
+// after find; "--" ends the options.
+std::vector<std::string> operands_of(const std::vector<std::string>& args, TableCommandLine& parsed)
+{
+    std::vector<std::string> operands;
+    bool options_ended = false;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (is_operand(arg, options_ended)) {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help") {
+            parsed.options.action = TableOptions::HELP;
+            return {};
+        } else if (parsed.error.empty()) {
+            parsed.error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
+        }
+    }
+    return operands;
+}
+
 } // namespace
 
 TableCommandLine parse_table_command_line(const std::vector<std::string>& args)
@@ -121,18 +143,24 @@ TableCommandLine parse_table_command_line(const std::vector<std::string>& args)
         if (count > 1) parsed.error = command + " takes nothing after it";
     } else if (command == "build") {
         options.action = TableOptions::BUILD;
-        if (count < 2 || count > 3) {
-            parsed.error = count < 2 ? "build needs a listing" : "build takes a listing and a table, no more";
-        } else {
-            options.listing = args[1];
-            if (count == 3) options.table = args[2];
+        const std::vector<std::string> operands = operands_of(args, parsed);
+        if (options.action == TableOptions::HELP) {
+            parsed.error.clear();
+        } else if (parsed.error.empty() && (operands.empty() || operands.size() > 2)) {
+            parsed.error = operands.empty() ? "build needs a listing" : "build takes a listing and a table, no more";
+        } else if (parsed.error.empty()) {
+            options.listing = operands[0];
+            if (operands.size() == 2) options.table = operands[1];
         }
     } else if (command == "list") {
         options.action = TableOptions::LIST;
-        if (count > 2) {
+        const std::vector<std::string> operands = operands_of(args, parsed);
+        if (options.action == TableOptions::HELP) {
+            parsed.error.clear();
+        } else if (parsed.error.empty() && operands.size() > 1) {
             parsed.error = "list takes one table, no more";
-        } else if (count == 2) {
-            options.table = args[1];
+        } else if (parsed.error.empty() && operands.size() == 1) {
+            options.table = operands[0];
         }
     } else {
         parsed.error = count == 0 ? "no command given" : "unknown command '" + command + "'";

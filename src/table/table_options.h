@@ -13,6 +13,8 @@
 //   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
 //   tolmsg-table --help | --version
 //
+// build's LISTING "-" is standard input and its TABLE "-" standard output;
+// --help after build or list asks for the help, and "--" ends the options.
 // find's options may stand anywhere after "find", each at most once;
 // "--order=KANA" works too, and "--" ends the options; "--help" among them
 // asks for the help. NAME is gojuon or unicode, KANA an order written out
@@ -22,7 +24,7 @@
 struct TableOptions {
     enum Action { HELP, VERSION, BUILD, LIST, FIND } action = HELP;
     std::string listing;          // build: the listing, "-" for standard input
-    std::string table = CHAR_TABLE_FILE_NAME; // build, list
+    std::string table = CHAR_TABLE_FILE_NAME; // build ("-" for standard output), list
     std::string image;            // find
     std::vector<KanaWord> words;  // find
     std::vector<KanaOrder> orders; // find: the one named or written out, or the built-in ones

@@ -76,11 +76,12 @@ def main():
     if checked.returncode != 0 or "0 translated messages, %d untranslated messages" % len(messages) not in checked.stderr:
         fail("msgfmt --check: status %d\n%s" % (checked.returncode, checked.stderr))
 
-    # LibreOffice, told the file is UTF-8 (as its import dialog reads from the
-    # byte order mark), writes the sheet back out as UTF-8 CSV.
+    # LibreOffice, told the file is UTF-8 as the README says (its import
+    # dialog preselects UTF-8 from the byte order mark; converting headless,
+    # there is no dialog), writes the sheet back out as UTF-8 CSV.
     profile = "file://" + os.path.join(scratch, "libreoffice-profile")
     run("soffice", "-env:UserInstallation=" + profile, "--headless",
-        "--infilter=Text - txt - csv (StarCalc):44,34,76", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+        "--infilter=CSV:44,34,76,1", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
         "--outdir", os.path.join(scratch, "calc"), os.path.join(scratch, "script.csv"))
     with open(os.path.join(scratch, "calc", "script.csv"), encoding="utf-8", newline="") as file:
         sheet = list(csv.reader(file))

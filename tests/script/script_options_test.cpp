@@ -35,7 +35,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"table", {"--table", "t.txt", "g"}, RUN, SCRIPT_TEXT, "t.txt", "g"},
                     Case{"table_after_equals", {"--table=a=b.tbl", "g"}, RUN, SCRIPT_TEXT, "a=b.tbl", "g"},
                     Case{"options_after_the_image", {"g", "--table", "t", "--format=csv"}, RUN, SCRIPT_CSV, "t", "g"},
-                    Case{"the_last_of_an_option_counts", {"--format=csv", "--format=po", "g"}, RUN, SCRIPT_PO, "tol.tbl", "g"},
                     Case{"standard_input", {"-"}, RUN, SCRIPT_TEXT, "tol.tbl", "-"},
                     Case{"image_named_like_an_option", {"--", "--format"}, RUN, SCRIPT_TEXT, "tol.tbl", "--format"},
                     Case{"table_named_like_an_option", {"--table", "--help", "g"}, RUN, SCRIPT_TEXT, "--help", "g"},
@@ -67,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Wrong{"format_in_capitals", {"--format", "JSON", "g"}, "unknown format 'JSON': text, csv, json or po"},
                     Wrong{"format_without_value", {"g", "--format"}, "--format needs a value"},
                     Wrong{"empty_table", {"--table=", "g"}, "--table needs a file name"},
-                    Wrong{"options_only", {"--format", "json"}, "no image given"}),
+                    Wrong{"options_only", {"--format", "json"}, "no image given"},
+                    Wrong{"format_given_twice", {"--format=csv", "--format=po", "g"}, "--format given twice"},
+                    Wrong{"same_format_given_twice", {"g", "--format", "csv", "--format", "csv"}, "--format given twice"},
+                    Wrong{"table_given_twice", {"--table", "a.tbl", "g", "--table=b.tbl"}, "--table given twice"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

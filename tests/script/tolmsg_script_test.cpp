@@ -65,19 +65,22 @@ TEST_F(TolmsgScript, HelpAndVersion)
     EXPECT_EQ(version.out, console_text("tolmsg-script " TOLMSG_VERSION "\n"));
 }
 
-TEST_F(TolmsgScript, WrongCommandLinesPrintTheUsageWithStatus2)
+// One line of what is wrong, and where to read more, as tolmsg-table says it.
+TEST_F(TolmsgScript, WrongCommandLinesSayWhatIsWrongWithStatus2)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "no image given"},
         {{"--format", "xml", "game.z64"}, "unknown format 'xml': text, csv, json or po"},
         {{"-x", "game.z64"}, "unknown option '-x'"},
         {{"a.z64", "b.z64"}, "more than one image given"},
+        {{"--format", "csv", "--format", "json", "game.z64"}, "--format given twice"},
     };
     for (const auto& [args, error] : cases) {
         const RunResult result = run(args);
         EXPECT_EQ(result.status, 2) << error;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, console_text("tolmsg-script: " + error + "\n" + USAGE));
+        EXPECT_EQ(result.err, console_text("tolmsg-script: " + error +
+                                           "\nTry 'tolmsg-script --help' for more information.\n"));
     }
 }
 
@@ -186,13 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "tolmsg-script: swapped.z64: not an N64 image: it starts neither 80 37 12 40 nor with those "
                 "bytes in another order\n"},
         Failure{"table_of_the_wrong_size", {"--table", "short.tbl", "game.z64"},
-                "tolmsg-script: short.tbl:1: not valid UTF-8; a Shift-JIS listing can be converted first with "
+                "short.tbl:1: not valid UTF-8; a Shift-JIS listing can be converted first with "
                 "iconv -f CP932 -t UTF-8\n"
                 "tolmsg-script: short.tbl: neither a char table (512 bytes, not 300) nor a listing without errors\n"},
         Failure{"listing_with_errors", {"--table=bad.txt", "game.z64"},
-                "tolmsg-script: bad.txt:2: more than one character: 'かき' (write one character, or the bytes as "
+                "bad.txt:2: more than one character: 'かき' (write one character, or the bytes as "
                 "\\xHH\\xHH)\n"
-                "tolmsg-script: bad.txt:3: bad hex code 'ZZ': a code is two hex digits, 00 to FF\n"
+                "bad.txt:3: bad hex code 'ZZ': a code is two hex digits, 00 to FF\n"
                 "tolmsg-script: bad.txt: neither a char table (512 bytes, not 22) nor a listing without errors\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 

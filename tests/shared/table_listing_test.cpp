@@ -25,6 +25,8 @@ using Notes = std::vector<ListingNote>;
 ListingNote error(std::size_t line, std::string text) { return {line, true, std::move(text)}; }
 ListingNote warning(std::size_t line, std::string text) { return {line, false, std::move(text)}; }
 
+const std::string EMPTY = "gives no code a character (a line XX=C): the table would be empty";
+
 // A table file whose entries at the given codes hold the given bytes.
 std::string table_file(std::initializer_list<std::pair<int, std::string>> entries)
 {
@@ -56,12 +58,14 @@ TEST(BuildTable, ListingWithBomCrlfAndCommentsGivesTheCp932Bytes)
                                        {0x98, "\x97\x45"}, {0xA6, "\x81\x60"}, {0x5C, "\\"}, {0xC0, "\x81\x40"}}));
 }
 
-TEST(BuildTable, EmptyListingGivesAnEmptyTable)
+// A listing that would make an empty table is a mistake: an empty file, or
+// one that is no listing.
+TEST(BuildTable, ListingWithNoCharacterIsRefused)
 {
-    for (const std::string listing : {"", "\xEF\xBB\xBF", "\n\n", "# nothing\r\n"}) {
+    for (const std::string listing : {"", "\xEF\xBB\xBF", "\n\n", "# nothing\r\n", "2A=\n2B=\\x00\\x00\n"}) {
         const BuiltTable table = build_table(listing);
         EXPECT_EQ(table.bytes, std::string(512, '\0'));
-        EXPECT_EQ(table.notes, Notes{});
+        EXPECT_EQ(table.notes, Notes{error(0, EMPTY)}) << listing;
     }
 }
 
@@ -76,7 +80,8 @@ class BuildEntry : public testing::TestWithParam<EntryCase> {};
 TEST_P(BuildEntry, StoresTheBytes)
 {
     const BuiltTable table = build_table(GetParam().line + "\n");
-    EXPECT_EQ(table.notes, Notes{});
+    // An empty entry alone gives no character: the listing is refused.
+    EXPECT_EQ(table.notes, GetParam().entry == bytes({0, 0}) ? Notes{error(0, EMPTY)} : Notes{});
     EXPECT_EQ(entry_2a(table), GetParam().entry);
     EXPECT_EQ(table.bytes.substr(0, 2 * 0x2A) + table.bytes.substr(2 * 0x2B), std::string(510, '\0'));
 }
@@ -147,6 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {error(1, "malformed raw form '\\xG0': write one or two bytes as \\xHH or \\xHH\\xHH")}},
         NotesCase{"raw_upper_case_x", "2A=\\x82\\XA9\n",
                   {error(1, "malformed raw form '\\x82\\XA9': write one or two bytes as \\xHH or \\xHH\\xHH")}},
+        NotesCase{"lines_not_utf8_share_one_note_at_the_first", "2A=か\n2B=\x82\xAB\n# \x82\xA0\n2C=\x82\xAD\n",
+                  {error(2, "not valid UTF-8 (nor are 2 more lines, the last on line 4); a Shift-JIS listing can "
+                            "be converted first with iconv -f CP932 -t UTF-8")}},
+        NotesCase{"two_lines_not_utf8", "2B=\x82\xAB\n\n2C=\x82\xAD\n",
+                  {error(1, "not valid UTF-8 (nor is 1 more line, the last on line 3); a Shift-JIS listing can "
+                            "be converted first with iconv -f CP932 -t UTF-8")}},
+        NotesCase{"table_file", table_file({{0x2A, "\x82\xA9"}}),
+                  {error(0, "looks like a char table, not a listing (512 bytes, not text); tolmsg-table list "
+                            "prints its listing")}},
+        NotesCase{"binary_file", "2A=か\n" + bytes({0x80, 0x37, 0x12, 0x40, 0x00}),
+                  {error(0, "binary data, not a listing (a zero byte at offset 11)")}},
+        NotesCase{"utf16_listing", bytes({0xFF, 0xFE, '2', 0, 'A', 0, '=', 0}),
+                  {error(0, "UTF-16 text, not UTF-8: save the listing as UTF-8")}},
+        NotesCase{"only_skipped_lines", "*0A\nFF=[end]\n",
+                  {warning(1, "skipped: line-break codes are fixed by the game (00, 0A and 0B)"),
+                   warning(2, "skipped label '[end]': code FF is a control code, which the tool never looks up"),
+                   error(0, EMPTY)}},
         NotesCase{"every_bad_line_in_order",
                   "# mixed\r\n2A=か\r\nZZ=x\r\n2B=きく\r\n2A=け\r\n\x82\xA9\r\n2C\r\n2D=\\x1\r\n2E=€",
                   {error(3, "bad hex code 'ZZ': a code is two hex digits, 00 to FF"),
@@ -160,20 +182,20 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Warnings, BuildNotes,
     testing::Values(
-        NotesCase{"line_break_code_line", "*0A\n",
+        NotesCase{"line_break_code_line", "*0A\n2A=か\n",
                   {warning(1, "skipped: line-break codes are fixed by the game (00, 0A and 0B)")}},
-        NotesCase{"end_code_lines", "/FF\n\\FF=<end>\n",
+        NotesCase{"end_code_lines", "/FF\n\\FF=<end>\n2A=か\n",
                   {warning(1, "skipped: the game ends each message by its length, not by an end code"),
                    warning(2, "skipped: the game ends each message by its length, not by an end code")}},
-        NotesCase{"label_on_a_control_code", "FF=[end]\n",
+        NotesCase{"label_on_a_control_code", "FF=[end]\n2A=か\n",
                   {warning(1, "skipped label '[end]': code FF is a control code, which the tool never looks up")}},
-        NotesCase{"label_on_a_placeholder", "11=<name>\n",
+        NotesCase{"label_on_a_placeholder", "11=<name>\n2A=か\n",
                   {warning(1, "skipped label '<name>': code 11 is a placeholder, which the tool never looks up")}},
         NotesCase{"entry_on_a_line_break", "0A=か\n",
                   {warning(1, "code 0A is a line break, which the tool never looks up; stored anyway")}},
         NotesCase{"raw_entry_on_a_control_code", "0C=\\x81\\x40\n",
                   {warning(1, "code 0C is a control code, which the tool never looks up; stored anyway")}},
-        NotesCase{"empty_entries_on_unused_codes_are_quiet", "00=\n0A=\nFF=\n", {}},
+        NotesCase{"empty_entries_on_unused_codes_are_quiet", "00=\n0A=\nFF=\n2A=か\n", {}},
         NotesCase{"text_codes_next_to_unused_ones_are_quiet", "0E=。\n10=！\n1A=ー\nFE=A\n", {}}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -10,7 +10,9 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -142,6 +144,27 @@ pid_t start_program(const std::string& exe, const std::filesystem::path& dir, co
         _exit(127);
     }
     return child;
+}
+
+namespace {
+unsigned long file_size_limit = 0;
+}
+
+RunResult run_tolmsg_table_with_file_size_limit(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                                unsigned long bytes)
+{
+    ScratchDir capture;
+    file_size_limit = bytes;
+    const pid_t child = start_program(TOLMSG_TABLE_EXE, dir, args, {capture / "stdout", capture / "stderr"}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{file_size_limit, file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    RunResult result;
+    result.status = wait_for_exit(child);
+    result.out = contents_of(capture / "stdout");
+    result.err = contents_of(capture / "stderr");
+    return result;
 }
 
 int exit_status_of(int wait_status)

@@ -53,6 +53,12 @@ int exit_status_of(int wait_status);
 
 // Waits for `child` and returns its exit status, as exit_status_of does.
 int wait_for_exit(pid_t child);
+
+// Runs tolmsg-table as run_tolmsg_table does, with every file it writes
+// limited to `bytes` (RLIMIT_FSIZE, with SIGXFSZ ignored): a write past that
+// fails with EFBIG, as one on a full disk fails, and no root is needed.
+RunResult run_tolmsg_table_with_file_size_limit(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                                unsigned long bytes);
 #endif
 
 // What the console stream makes of text: on Windows every LF is written as

@@ -11,7 +11,11 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -82,6 +86,24 @@ void write_file(const std::filesystem::path& path, const std::string& content)
     file.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!file) throw std::runtime_error("cannot write " + path.string());
 }
+
+std::set<std::string> names_in(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+#ifndef _WIN32
+std::string make_device_node(const std::filesystem::path& path, unsigned major, unsigned minor)
+{
+    if (geteuid() != 0) return "making a device node needs root";
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+        return "cannot make a device node here: " + std::string(std::strerror(errno));
+    }
+    return "";
+}
+#endif
 
 CharTable table_with(std::initializer_list<std::pair<int, std::string>> entries)
 {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ UniqueFile pipe_holding(const std::string& content);
 std::string contents_of(std::FILE* file);
 std::string contents_of(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
+
+// The names of the files in a folder.
+std::set<std::string> names_in(const std::filesystem::path& dir);
+
+#ifndef _WIN32
+// Makes a character device node at `path` (mknod, which needs root): a full
+// device is 1, 7 and a null device 1, 3 on Linux. Returns why it could not,
+// or an empty text; a test skips on the reason. Tests make their own nodes
+// this way, so that a fault never reaches the system's own devices.
+std::string make_device_node(const std::filesystem::path& path, unsigned major, unsigned minor);
+#endif
 
 // A table whose listed codes hold the given two bytes; all others are 00 00.
 CharTable table_with(std::initializer_list<std::pair<int, std::string>> entries);

@@ -22,11 +22,6 @@
 
 namespace {
 
-const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
-                          "       tolmsg-table list [TABLE]\n"
-                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
-                          "       tolmsg-table --help | --version\n";
-
 const std::u32string GOJUON = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
 const std::u32string UNICODE_HIRAGANA =
     U"ぁあぃいぅうぇえぉおかきくけこさしすせそたちっつてとなにぬねのはひふへほまみむめもゃやゅゆょよらりるれろゎわゐゑをん";
@@ -304,7 +299,7 @@ TEST_P(FoundTable, ReportsTheWordsAndListsEveryKanaOfTheOrder)
     lines.resize(expected_lines.size());
     EXPECT_EQ(lines, expected_lines);
     const std::string counted = std::to_string(table.words.size()) + " of " + std::to_string(table.words.size()) + " words found: ";
-    EXPECT_EQ(found.err.substr(0, 11 + counted.size()), "image.z64: " + counted) << found.err;
+    EXPECT_EQ(found.err.substr(0, 25 + counted.size()), "tolmsg-table: image.z64: " + counted) << found.err;
     const std::string listing = contents_of(dir / "found.txt");
     EXPECT_EQ(listing.substr(0, listing.find('\n')), comment);
 
@@ -340,7 +335,7 @@ TEST_F(TolmsgTableFind, ShuffledTableIsFoundByAWordWithRepeatedKana)
     const RunResult found = run({"find", "--listing", "found.txt", "image.z64", "むかしむかし"});
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(without_chances(found.out), match_line(image, layout, "pattern", U"むかしむかし") + "\n");
-    EXPECT_EQ(found.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: image.z64: 1 of 1 word found: 1 match in 1 table\n"));
     expect_found_table_prints({U'む', U'か', U'し'}, layout.code_of);
 }
 
@@ -389,7 +384,7 @@ TEST_F(TolmsgTableFind, MatchesThatDisagreeWithTheTableAreReported)
     EXPECT_EQ(found.status, 0);
     const std::string at = place_of(match_line(image, layout, "unicode", U"ここは"));
     EXPECT_EQ(without_chances(found.out), at + " unicode ここ: 28=こ\n" + at + " unicode ここは: 28=こ 39=は\n");
-    EXPECT_EQ(found.err, console_text("image.z64: 2 of 2 words found: 2 matches in 1 table\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: image.z64: 2 of 2 words found: 2 matches in 1 table\n"));
     EXPECT_EQ(contents_of(dir / "hiragana.txt"), before);
 }
 
@@ -409,8 +404,8 @@ TEST_F(TolmsgTableFind, TableThatTheWordsContradictGivesNoListing)
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.out, "");
     const std::string at = place_of(match_line(image, layout, "unicode", U"ようこそ"));
-    EXPECT_EQ(found.err, console_text("wrong.txt: " + at + " unicode ようこそ: " + u + "=う, but the table has " + u + "=お\n" +
-                                      "image.z64: no word found\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: wrong.txt: " + at + " unicode ようこそ: " + u + "=う, but the table has " + u + "=お\n" +
+                                      "tolmsg-table: image.z64: no word found\n"));
     EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
 }
 
@@ -440,7 +435,8 @@ TEST_P(ReadsTheImage, AndWritesALineForEachMatch)
     const RunResult result = run({"find", image, "ようこそ", "こそ"}, input);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, SMALL_LINES);
-    EXPECT_EQ(result.err, console_text((GetParam().on_standard_input ? "<stdin>" : "image.z64") + SMALL_COUNT));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + std::string(GetParam().on_standard_input ? "<stdin>" : "image.z64") +
+                                       SMALL_COUNT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsTheImage,
@@ -455,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadsTheImage,
 const std::string TIED_REGION = bytes({0x00, 0x00, 0x05, 0x05, 0x2A, 0x2B, 0x2C, 0xFF});
 const std::string TIED_LINES = "@0xFB5C58 #1 gojuon かきく: 2A=か 2B=き 2C=く (chance 8e-5)\n"
                                "@0xFB5C58 #1 unicode かきく: 2A=か 2B=き 2C=く (chance 8e-5)\n";
-const std::string TIED_COUNT = "image.z64: 1 of 1 word found: 2 matches in 2 tables\n";
+const std::string TIED_COUNT = "tolmsg-table: image.z64: 1 of 1 word found: 2 matches in 2 tables\n";
 const std::string NOT_CLEARLY_AHEAD = "the best table is not clearly ahead: 1 other table has a chance less than 100 times its own";
 
 // Two tables as likely: find says so; --listing writes nothing and fails,
@@ -466,12 +462,12 @@ TEST_F(TolmsgTableFind, BestTableNotClearlyAheadIsListedOnlyWithBest)
     RunResult result = run({"find", "image.z64", "かきく"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, TIED_LINES);
-    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "tolmsg-table: image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
 
     result = run({"find", "--listing", "found.txt", "image.z64", "かきく"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, TIED_LINES);
-    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: " + NOT_CLEARLY_AHEAD +
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "tolmsg-table: image.z64: " + NOT_CLEARLY_AHEAD +
                                        "; no listing written: more words tell them apart, or --best takes the best anyway\n"));
     EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
 
@@ -480,7 +476,7 @@ TEST_F(TolmsgTableFind, BestTableNotClearlyAheadIsListedOnlyWithBest)
     std::string listing = "# gojuon hiragana, あ=25, found by tolmsg-table find: かきく @0xFB5C58 #1\n";
     for (std::size_t k = 0; k < GOJUON.size(); ++k) listing += hex(0x25 + static_cast<unsigned>(k), 2) + "=" + utf8_of(GOJUON[k]) + "\n";
     EXPECT_EQ(result.out, listing);
-    EXPECT_EQ(result.err, console_text(TIED_COUNT + "image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
+    EXPECT_EQ(result.err, console_text(TIED_COUNT + "tolmsg-table: image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
 }
 
 // The listing replaces a file whole, and is not written where it cannot be.
@@ -515,9 +511,9 @@ TEST_F(TolmsgTableFind, ManyTablesFoundKeepTheLinesBounded)
     for (const std::string& line : lines) ++per_table[line.substr(place_of(line).size() + 1)];
     EXPECT_EQ(per_table.size(), 10u);
     for (const auto& [table, count] : per_table) EXPECT_EQ(count, 5) << table;
-    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 1400 matches in 200 tables; shown: the first 10 tables, "
+    EXPECT_EQ(result.err, console_text("tolmsg-table: image.z64: 1 of 1 word found: 1400 matches in 200 tables; shown: the first 10 tables, "
                                        "5 matches of a word in each\n"
-                                       "image.z64: warning: the best table is not clearly ahead: 199 other tables have a chance "
+                                       "tolmsg-table: image.z64: warning: the best table is not clearly ahead: 199 other tables have a chance "
                                        "less than 100 times its own; more words tell them apart\n"));
 }
 
@@ -552,7 +548,7 @@ TEST_F(TolmsgTableFind, TrueTableIsFoundAmongManyChanceFits)
     }
     for (const std::string& line : lines) EXPECT_NE(line.find(" unicode "), std::string::npos) << line;
     // かか has a place under it too, in the random records; あい has none.
-    EXPECT_EQ(found.err, console_text("image.z64: 4 of 5 words found: 4 matches in 1 table; left out as chance: 363 fits in 242 tables\n"));
+    EXPECT_EQ(found.err, console_text("tolmsg-table: image.z64: 4 of 5 words found: 4 matches in 1 table; left out as chance: 363 fits in 242 tables\n"));
     const std::string listing = contents_of(dir / "found.txt");
     EXPECT_EQ(listing.substr(0, listing.find(':')), "# unicode hiragana, ぁ=1A, found by tolmsg-table find");
     std::string entries;
@@ -585,21 +581,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedFind,
     testing::Values(
         Failure{"missing_image", {"find", "(absent).z64", "ようこそ"}, "",
-                "(absent).z64: cannot open: No such file or directory\n"},
+                "tolmsg-table: (absent).z64: cannot open: No such file or directory\n"},
         Failure{"not_an_image",
                 {"find", "text.txt", "ようこそ"},
                 "",
-                "text.txt: not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order\n"},
-        Failure{"no_word_found", {"find", "--listing", "found.txt", "image.z64", "ぬぬぬ"}, "", "image.z64: no word found\n"},
+                "tolmsg-table: text.txt: not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order\n"},
+        Failure{"no_word_found", {"find", "--listing", "found.txt", "image.z64", "ぬぬぬ"}, "", "tolmsg-table: image.z64: no word found\n"},
         Failure{"missing_table", {"find", "--table", "(absent).txt", "image.z64", "ようこそ"}, "",
-                "(absent).txt: cannot open: No such file or directory\n"},
+                "tolmsg-table: (absent).txt: cannot open: No such file or directory\n"},
         Failure{"table_neither_table_nor_listing", {"find", "--table", "text.txt", "image.z64", "ようこそ"}, "",
                 "text.txt:1: missing '=': an entry is written XX=C\n"
-                "text.txt: neither a char table (512 bytes, not 12) nor a listing without errors\n"},
+                "tolmsg-table: text.txt: neither a char table (512 bytes, not 12) nor a listing without errors\n"},
         Failure{"image_cut_short",
                 {"find", "cut.z64", "ようこそ", "こそ"},
                 SMALL_LINES,
-                "cut.z64" + SMALL_COUNT + "cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
+                "tolmsg-table: cut.z64" + SMALL_COUNT + "tolmsg-table: cut.z64: the image ends at 0xFB5C5D, inside the message region (0xFB5C54-0xFC4932)\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
@@ -608,7 +604,7 @@ TEST_F(TolmsgTableFind, ListingThatCannotBeWrittenFails)
     const RunResult result = run({"find", "--listing", "absent/found.txt", "image.z64", "ようこそ"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 4e-7)\n");
-    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 34), "absent/found.txt: cannot write: No");
+    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1, 48), "tolmsg-table: absent/found.txt: cannot write: No");
     EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
 
@@ -620,7 +616,7 @@ TEST_F(TolmsgTableFind, FolderForAnImageFails)
     const RunResult result = run({"find", "folder.z64", "ようこそ"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "folder.z64: cannot read: Is a directory\n");
+    EXPECT_EQ(result.err, "tolmsg-table: folder.z64: cannot read: Is a directory\n");
 }
 #endif
 
@@ -638,7 +634,8 @@ TEST_P(WrongFindCommandLine, SaysWhatIsWrongWithStatus2)
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error + "\n" + USAGE));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error +
+                                       "\nTry 'tolmsg-table --help' for more information.\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -670,6 +667,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"unknown_option", {"find", "--all", "image.z64", "かか"}, "unknown option '--all'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
+                          "       tolmsg-table list [TABLE]\n"
+                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
+                          "       tolmsg-table --help | --version\n";
+
 // The help, wherever --help stands among find's options, even beside what
 // would be wrong.
 TEST_F(TolmsgTableFind, HelpAmongFindsOptionsPrintsTheHelp)
@@ -691,7 +693,7 @@ TEST_F(TolmsgTableFind, WordGivenTwiceIsOneWord)
     const RunResult result = run({"find", "image.z64", "ようこそ", "ようこそ"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "@0xFB5C58 #1 unicode ようこそ: 25=う 2E=こ 33=そ 4E=よ (chance 4e-7)\n");
-    EXPECT_EQ(result.err, console_text("image.z64: 1 of 1 word found: 1 match in 1 table\n"));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: image.z64: 1 of 1 word found: 1 match in 1 table\n"));
 }
 
 #ifndef _WIN32
@@ -701,7 +703,7 @@ TEST_F(TolmsgTableFind, CountComesAfterTheLinesInALogOfBoth)
     write_rom_image(dir / "image.z64", SMALL_REGION);
     const RunResult result = run_tolmsg_table(dir.path(), {"find", "image.z64", "ようこそ", "こそ"}, std::nullopt, Stdout::INTO_STDERR);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, SMALL_LINES + "image.z64" + SMALL_COUNT);
+    EXPECT_EQ(result.err, SMALL_LINES + "tolmsg-table: image.z64" + SMALL_COUNT);
 }
 #endif
 

@@ -1,8 +1,15 @@
 // Runs the built tolmsg-table in a fresh working directory and checks its
 // exact output bytes, exit status and the files it leaves.
 
+#include <algorithm>
 #include <random>
 #include <set>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,20 +21,13 @@ namespace {
 
 const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
                           "       tolmsg-table list [TABLE]\n"
-                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT] IMAGE WORD...\n"
+                          "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
                           "       tolmsg-table --help | --version\n";
 
 const std::string LISTING = "\xEF\xBB\xBF# sample\r\n2A=か\r\nAD=A\r\n\r\n98=\\x97\\x45\r\n";
 const std::string TABLE = table_file_bytes(table_with({{0x2A, "\x82\xA9"}, {0xAD, "A"}, {0x98, "\x97\x45"}}));
 // What a table already in place holds before a run that must leave it alone.
 const std::string OLD_TABLE = table_file_bytes(table_with({{0x21, "\x82\xA0"}, {0xFF, "\x01\x02"}}));
-
-std::set<std::string> names_in(const std::filesystem::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 class TolmsgTable : public testing::Test {
 protected:
@@ -46,13 +46,15 @@ struct CommandLine {
 
 class WrongCommandLine : public TolmsgTable, public testing::WithParamInterface<CommandLine> {};
 
-TEST_P(WrongCommandLine, PrintsWhatIsWrongAndUsageOnStandardErrorWithStatus2)
+// One line of what is wrong, and where to read more, not the whole usage.
+TEST_P(WrongCommandLine, SaysWhatIsWrongOnStandardErrorWithStatus2)
 {
     write_file(dir / "tol.tbl.txt", LISTING);
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error + "\n" + USAGE));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: " + GetParam().error +
+                                       "\nTry 'tolmsg-table --help' for more information.\n"));
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"tol.tbl.txt"});
 }
 
@@ -66,16 +68,36 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"list_with_too_many", {"list", "tol.tbl", "more"}, "list takes one table, no more"},
                     CommandLine{"help_with_more", {"--help", "build"}, "--help takes nothing after it"},
                     CommandLine{"version_with_more", {"--version", "list"}, "--version takes nothing after it"},
-                    CommandLine{"short_help", {"-h"}, "unknown command '-h'"}),
+                    CommandLine{"short_help", {"-h"}, "unknown command '-h'"},
+                    CommandLine{"build_with_an_unknown_option", {"build", "--force", "tol.tbl.txt"},
+                                "unknown option '--force'"},
+                    CommandLine{"list_with_an_unknown_option", {"list", "-x"}, "unknown option '-x'"},
+                    CommandLine{"build_with_too_many_after_the_end_of_options", {"build", "--", "a", "b", "c"},
+                                "build takes a listing and a table, no more"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The help, also when asked for after a command, whatever stands beside it.
 TEST_F(TolmsgTable, HelpPrintsUsageOnStandardOutput)
 {
-    const RunResult result = run({"--help"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.substr(0, console_text(USAGE).size()), console_text(USAGE));
-    EXPECT_NE(result.out.find("XX=\\xHH\\xHH"), std::string::npos);
-    EXPECT_EQ(result.err, "");
+    const std::vector<std::vector<std::string>> asked{
+        {"--help"}, {"build", "--help"}, {"build", "absent.txt", "--help"}, {"list", "--help"}};
+    for (const std::vector<std::string>& args : asked) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 0) << args.size();
+        EXPECT_EQ(result.out.substr(0, console_text(USAGE).size()), console_text(USAGE));
+        EXPECT_NE(result.out.find("XX=\\xHH\\xHH"), std::string::npos);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{});
+    }
+}
+
+// "--" ends the options: a listing may be named "--help".
+TEST_F(TolmsgTable, ListingNamedLikeAnOptionAfterTheEndOfOptions)
+{
+    write_file(dir / "--help", LISTING);
+    const RunResult result = run({"build", "--", "--help"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(contents_of(dir / "tol.tbl"), TABLE);
 }
 
 TEST_F(TolmsgTable, VersionComesFromTheBuild)
@@ -179,41 +201,74 @@ INSTANTIATE_TEST_SUITE_P(
                 "tol.tbl.txt:7: not valid UTF-8; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8\n"
                 "tol.tbl.txt:8: malformed raw form '\\x8': write one or two bytes as \\xHH or \\xHH\\xHH\n"
                 "tol.tbl.txt:9: warning: code 0A is a line break, which the tool never looks up; stored anyway\n"
-                "tol.tbl.txt: 7 errors, no table written\n"},
+                "tolmsg-table: tol.tbl.txt: 7 errors, no table written\n"},
         Failure{"one_bad_line",
                 {"build", "tol.tbl.txt"},
                 "2A=か\n812A=き\n",
                 std::nullopt,
                 "tol.tbl.txt:2: code 812A is too long: this game's codes are one byte, 00 to FF\n"
-                "tol.tbl.txt: 1 error, no table written\n"},
+                "tolmsg-table: tol.tbl.txt: 1 error, no table written\n"},
         Failure{"bad_listing_on_standard_input",
                 {"build", "-"},
                 std::nullopt,
                 "2A=か\n2B=\xFF\n",
                 "<stdin>:2: not valid UTF-8; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8\n"
-                "<stdin>: 1 error, no table written\n"},
+                "tolmsg-table: <stdin>: 1 error, no table written\n"},
         Failure{"missing_listing",
                 {"build", "absent.txt"},
                 std::nullopt,
                 std::nullopt,
-                "absent.txt: cannot open: No such file or directory\n"},
+                "tolmsg-table: absent.txt: cannot open: No such file or directory\n"},
         Failure{"table_in_a_missing_folder",
                 {"build", "tol.tbl.txt", "absent/tol.tbl"},
                 LISTING,
                 std::nullopt,
-                "absent/tol.tbl: cannot write: No such file or directory\n"}),
+                "tolmsg-table: absent/tol.tbl: cannot write: No such file or directory\n"},
+        // What would have made an empty table, or is no listing at all: one
+        // error for the file, and the table in place stays.
+        Failure{"empty_listing",
+                {"build", "tol.tbl.txt"},
+                "",
+                std::nullopt,
+                "tolmsg-table: tol.tbl.txt: gives no code a character (a line XX=C): the table would be empty\n"
+                "tolmsg-table: tol.tbl.txt: 1 error, no table written\n"},
+        Failure{"comments_and_empty_entries_only",
+                {"build", "-"},
+                std::nullopt,
+                "# to do\r\n2A=\r\n",
+                "tolmsg-table: <stdin>: gives no code a character (a line XX=C): the table would be empty\n"
+                "tolmsg-table: <stdin>: 1 error, no table written\n"},
+        Failure{"table_given_for_a_listing",
+                {"build", "tol.tbl.txt"},
+                TABLE,
+                std::nullopt,
+                "tolmsg-table: tol.tbl.txt: looks like a char table, not a listing (512 bytes, not text); "
+                "tolmsg-table list prints its listing\n"
+                "tolmsg-table: tol.tbl.txt: 1 error, no table written\n"},
+        Failure{"image_given_for_a_listing",
+                {"build", "tol.tbl.txt"},
+                bytes({0x80, 0x37, 0x12, 0x40}) + "\n" + std::string(4000, '\0') + "\x82\xA9\n",
+                std::nullopt,
+                "tolmsg-table: tol.tbl.txt: binary data, not a listing (a zero byte at offset 5)\n"
+                "tolmsg-table: tol.tbl.txt: 1 error, no table written\n"},
+        Failure{"listing_in_shift_jis",
+                {"build", "tol.tbl.txt"},
+                "# \x83\x65\x81\x5B\x83\x75\x83\x8B\n21=\x82\xA0\n2A=\x82\xA9\nAD=A\n98=\x97\x45\n",
+                std::nullopt,
+                "tol.tbl.txt:1: not valid UTF-8 (nor are 3 more lines, the last on line 5); a Shift-JIS listing can "
+                "be converted first with iconv -f CP932 -t UTF-8\n"
+                "tolmsg-table: tol.tbl.txt: 1 error, no table written\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// A table name that is a folder: the rename fails, and the temporary file
-// beside it is removed.
-TEST_F(TolmsgTable, FailedRenameLeavesNoTemporaryFile)
+// A table name that is a folder: refused, and nothing is left beside it.
+TEST_F(TolmsgTable, FolderForATableIsRefused)
 {
     write_file(dir / "tol.tbl.txt", LISTING);
     std::filesystem::create_directory(dir / "tol.tbl");
     write_file(dir / "tol.tbl" / "inside", "x");
     const RunResult result = run({"build", "tol.tbl.txt"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.substr(0, 23), "tol.tbl: cannot write: ");
+    EXPECT_EQ(result.err, console_text("tolmsg-table: tol.tbl: cannot write: Is a directory\n"));
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"tol.tbl", "tol.tbl.txt"}));
     EXPECT_EQ(names_in(dir / "tol.tbl"), std::set<std::string>{"inside"});
 }
@@ -232,6 +287,146 @@ TEST_F(TolmsgTable, TableIsReplacedNotRewritten)
     EXPECT_EQ(contents_of(dir / "tol.tbl"), TABLE);
     EXPECT_EQ(contents_of(dir / "old.tbl"), OLD_TABLE);
 }
+
+// What the table's name points at is written, never replaced.
+TEST_F(TolmsgTable, TableNamedByALinkIsWrittenThrough)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    std::filesystem::create_directory(dir / "tables");
+    write_file(dir / "tables" / "real.tbl", OLD_TABLE);
+    std::error_code error;
+    std::filesystem::create_symlink(std::filesystem::path("tables") / "real.tbl", dir / "link.tbl", error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    const RunResult result = run({"build", "tol.tbl.txt", "link.tbl"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tbl"));
+    EXPECT_EQ(contents_of(dir / "tables" / "real.tbl"), TABLE);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"link.tbl", "tables", "tol.tbl.txt"}));
+    EXPECT_EQ(names_in(dir / "tables"), std::set<std::string>{"real.tbl"});
+}
+
+// "-" is standard output, byte for byte on every platform.
+TEST_F(TolmsgTable, TableToStandardOutput)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    const RunResult result = run({"build", "tol.tbl.txt", "-"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, TABLE);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"tol.tbl.txt"});
+}
+
+#ifndef _WIN32
+
+TEST_F(TolmsgTable, TableToAFullStandardOutputFails)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    const RunResult result = run_tolmsg_table(dir.path(), {"build", "tol.tbl.txt", "-"}, std::nullopt, Stdout::FULL_DEVICE);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tolmsg-table: write error: No space left on device\n");
+}
+
+TEST_F(TolmsgTable, ReplacedTableKeepsItsPermissionBits)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    write_file(dir / "tol.tbl", OLD_TABLE);
+    std::filesystem::permissions(dir / "tol.tbl", std::filesystem::perms(0640));
+    const RunResult result = run({"build", "tol.tbl.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(contents_of(dir / "tol.tbl"), TABLE);
+    EXPECT_EQ(std::filesystem::status(dir / "tol.tbl").permissions(), std::filesystem::perms(0640));
+}
+
+// A FIFO with its reader there first, as `cat out &` would be.
+TEST_F(TolmsgTable, TableToAFifoGoesToItsReader)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0644), 0);
+    const int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const RunResult result = run({"build", "tol.tbl.txt", "out"});
+    // The program is done: the FIFO holds what it wrote, then its end.
+    std::string received;
+    char chunk[4096];
+    ssize_t count;
+    while ((count = read(reader, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(count));
+    close(reader);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(received, TABLE);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "out"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out", "tol.tbl.txt"}));
+}
+
+TEST_F(TolmsgTable, TableToAFullDeviceFailsAndLeavesTheDevice)
+{
+    const std::string reason = make_device_node(dir / "full", 1, 7);
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    write_file(dir / "tol.tbl.txt", LISTING);
+    const RunResult result = run({"build", "tol.tbl.txt", "full"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tolmsg-table: full: cannot write: No space left on device\n");
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "full"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"full", "tol.tbl.txt"}));
+}
+
+// find's listing is written the same way.
+TEST_F(TolmsgTable, FoundListingToAFullDeviceFailsAndLeavesTheDevice)
+{
+    const std::string reason = make_device_node(dir / "full", 1, 7);
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    // One message: ようこそ as a table with the unicode hiragana from 20 codes it.
+    write_rom_image(dir / "image.z64", bytes({0x00, 0x00, 0x06, 0x05, 0x4E, 0x25, 0x2E, 0x33, 0xFF}));
+    const RunResult result = run({"find", "--listing", "full", "image.z64", "ようこそ"});
+    EXPECT_EQ(result.status, 1);
+    const std::string error = "tolmsg-table: full: cannot write: No space left on device\n";
+    EXPECT_EQ(result.err.substr(std::max(result.err.size(), error.size()) - error.size()), error) << result.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "full"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"full", "image.z64"}));
+}
+
+// A link to the program's own standard output, as /dev/stdout is: the table
+// goes there.
+TEST_F(TolmsgTable, TableToALinkToStandardOutput)
+{
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd here";
+    write_file(dir / "tol.tbl.txt", LISTING);
+    std::filesystem::create_symlink("/proc/self/fd/1", dir / "stdout");
+    const RunResult result = run({"build", "tol.tbl.txt", "stdout"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, TABLE);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "stdout"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"stdout", "tol.tbl.txt"}));
+}
+
+// A full disk, as the limit on a file's size shows it (no root needed): the
+// old table stays and nothing is left beside it.
+TEST_F(TolmsgTable, TableTooLargeToWriteLeavesTheOldTable)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    write_file(dir / "tol.tbl", OLD_TABLE);
+    const RunResult result = run_tolmsg_table_with_file_size_limit(dir.path(), {"build", "tol.tbl.txt"}, 200);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tolmsg-table: tol.tbl: cannot write: File too large\n");
+    EXPECT_EQ(contents_of(dir / "tol.tbl"), OLD_TABLE);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"tol.tbl", "tol.tbl.txt"}));
+}
+
+#else
+
+// A device's name writes to the device: no file of that name is made.
+TEST_F(TolmsgTable, TableToNulIsWrittenThrough)
+{
+    write_file(dir / "tol.tbl.txt", LISTING);
+    const RunResult result = run({"build", "tol.tbl.txt", "NUL"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"tol.tbl.txt"});
+}
+
+#endif
 
 struct ListRun {
     const char* what;
@@ -263,17 +458,18 @@ INSTANTIATE_TEST_SUITE_P(
                             table_file_bytes(table_with({{0x0A, "\x0A"}, {0x20, " "}, {0x21, "\x87\x90"}, {0x22, "\x82"}})),
                             "0A=\\x0A\n20=\\x20\n21=\\x87\\x90\n22=\\x82\n",
                             ""},
-                    ListRun{"empty_table", {"list"}, std::string(512, '\0'), "", ""},
+                    ListRun{"empty_table", {"list"}, std::string(512, '\0'), "",
+                            "tolmsg-table: tol.tbl: warning: every entry is empty; the listing has no line\n"},
                     ListRun{"short_file",
                             {"list"},
                             "\x82\xA0" "A",
                             "00=あ\n01=A\n",
-                            "tol.tbl: warning: 3 bytes, not 512; the missing bytes are listed as 00, as tolmsg reads them\n"},
+                            "tolmsg-table: tol.tbl: warning: 3 bytes, not 512; the missing bytes are listed as 00, as tolmsg reads them\n"},
                     ListRun{"long_file",
                             {"list"},
                             TABLE + "\x82\xA0",
                             "2A=か\n98=勇\nAD=A\n",
-                            "tol.tbl: warning: 514 bytes, not 512; the bytes past the 512th are ignored, as tolmsg "
+                            "tolmsg-table: tol.tbl: warning: 514 bytes, not 512; the bytes past the 512th are ignored, as tolmsg "
                             "ignores them\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -282,7 +478,7 @@ TEST_F(TolmsgTable, ListingAMissingTableFails)
     const RunResult result = run({"list"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, console_text("tol.tbl: cannot open: No such file or directory\n"));
+    EXPECT_EQ(result.err, console_text("tolmsg-table: tol.tbl: cannot open: No such file or directory\n"));
 }
 
 #ifndef _WIN32

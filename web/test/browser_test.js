@@ -519,8 +519,9 @@ test("listing lines: entries, skipped lines and errors with their line numbers, 
 
 // The listing reader takes outside input: random edits of valid listings must
 // give, in the page, exactly what the native program gives (a table or
-// errors), every report naming a line of the file. (TOLMSG_WEB_FUZZ_RUNS sets
-// how many inputs; the C++ reader itself is fuzzed by fuzz/table_listing_fuzz.)
+// errors), every report naming a line of the file, or the file as a whole
+// after the program's name. (TOLMSG_WEB_FUZZ_RUNS sets how many inputs; the
+// C++ reader itself is fuzzed by fuzz/table_listing_fuzz.)
 test("listing reader under random edits: the page's tolmsg-table gives the native one's bytes and reports", async () => {
   const page = await openPage();
   const seeds = [sampleListing(), "\uFEFF# x\r\n2a=\\x82\\xa0\r\nAC= \r\n*FF\r\n05=[w]\r\n2C=\r\n"];
@@ -541,7 +542,7 @@ test("listing reader under random edits: the page's tolmsg-table gives the nativ
     const lines = input.reduce((count, byte) => count + (byte === 0x0A), 1);
     const native = await assertSameRun(page, "tolmsg-table", ["build", "f.txt", "f.tbl"], { "f.txt": input }, ["f.tbl"], `input ${input.toString("hex")}`);
     for (const report of native.stderr.toString("utf8").split("\n").filter(Boolean)) {
-      const match = /^f\.txt(?::(\d+))?: ./.exec(report);
+      const match = /^(?:tolmsg-table: f\.txt|f\.txt:(\d+)): ./.exec(report);
       assert.ok(match && (match[1] === undefined || (Number(match[1]) >= 1 && Number(match[1]) <= lines)), report);
     }
     assert.equal(native.outputs["f.tbl"] === null, native.status !== 0);
