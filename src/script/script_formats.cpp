@@ -9,7 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "script/script_text.h"
+#include "shared/message_room.h"
+#include "shared/script_text.h"
 #include "shared/utf8.h"
 
 namespace {
@@ -178,6 +179,7 @@ TextBuffer buffer_for(const ScriptSource& source)
 TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
+    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "#");
@@ -186,6 +188,8 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
         put = put_offset(put, message.offset);
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
+        put = put_literal(put, " room=");
+        put = put_number(put, rooms[message.number - 1]);
         if (!message.complete) put = put_literal(put, " cut");
         put = put_literal(put, "\n");
         out.keep(put);
@@ -198,7 +202,8 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
 TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
-    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text\r\n");
+    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
+    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_number(put, message.number);
@@ -217,7 +222,11 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
             out.insert(text_at, '"');
             out.append('"');
         }
-        out.append("\r\n");
+        put = out.room(HEADING_ROOM);
+        put = put_literal(put, ",");
+        put = put_number(put, rooms[message.number - 1]);
+        put = put_literal(put, "\r\n");
+        out.keep(put);
     }
     return out;
 }
@@ -236,6 +245,7 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
     put = put_literal(put, ", \"messages\": [\n");
     out.keep(put);
     bool first = true;
+    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         put = out.room(HEADING_ROOM);
         if (!first) put = put_literal(put, ",\n");
@@ -246,6 +256,8 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
         put = put_number(put, message.offset);
         put = put_literal(put, ", \"length\": ");
         put = put_number(put, message.length);
+        put = put_literal(put, ", \"room\": ");
+        put = put_number(put, rooms[message.number - 1]);
         put = put_literal(put, ", \"complete\": ");
         put = put_boolean(put, message.complete);
         put = put_literal(put, ", \"text\": \"");
@@ -301,12 +313,15 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
                "\"MIME-Version: 1.0\\n\"\n"
                "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                "\"Content-Transfer-Encoding: 8bit\\n\"\n");
+    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "\n#. @");
         put = put_offset(put, message.offset);
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
+        put = put_literal(put, " room=");
+        put = put_number(put, rooms[message.number - 1]);
         if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
         put = put_literal(put, "\nmsgctxt \"");
         put = put_number(put, message.number);
