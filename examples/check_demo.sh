@@ -17,7 +17,7 @@ if [ "$shown" != "$expected" ]; then
   printf '%s\n' "${shown%x}"
   exit 1
 fi
-for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
+for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
             '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む$' '^ようこそ？？さま$' \
             '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then

@@ -31,7 +31,8 @@ constexpr std::size_t room_in_bytes(std::size_t bytes)
 
 // The bytes each message's record may take from its offset on: up to the
 // next message's header, or to the region's last byte `end`; at least the
-// record's own bytes.
+// record's own bytes. Where the image ends inside the region, the last
+// message has only its own bytes: what follows it is not known.
 std::vector<std::size_t> message_spaces(const WalkedRegion& walked, std::uint32_t end);
 
 // Each message's room: room_in_bytes of its space.
