@@ -38,14 +38,17 @@ std::string character_named(std::string_view character, char32_t point)
 TextEncoder::TextEncoder(const CharTable& table) : texts_(code_texts(table))
 {
     // Plain forms before forms with a mark, the lowest code first in each.
-    for (const CodeForm form : {FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED}) {
-        for (unsigned code = 0; code < 256; ++code) {
-            if (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) continue;
-            const std::string_view text = texts_[code + 256 * form].view();
-            if (text.empty() || is_tag(text)) continue;
-            const unsigned char mark = form == FORM_VOICED ? VOICED_MARK : form == FORM_SEMI_VOICED ? SEMI_VOICED_MARK : 0;
-            choices_[std::string(text)].push_back({static_cast<unsigned char>(code), mark});
-        }
+    const auto add = [&](unsigned code, CodeForm form) {
+        if (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) return;
+        const std::string_view text = texts_[code + 256 * form].view();
+        if (text.empty() || is_tag(text)) return;
+        const unsigned char mark = form == FORM_VOICED ? VOICED_MARK : form == FORM_SEMI_VOICED ? SEMI_VOICED_MARK : 0;
+        choices_[std::string(text)].push_back({static_cast<unsigned char>(code), mark});
+    };
+    for (unsigned code = 0; code < 256; ++code) add(code, FORM_PLAIN);
+    for (unsigned code = 0; code < 256; ++code) {
+        add(code, FORM_VOICED);
+        add(code, FORM_SEMI_VOICED);
     }
 }
 
