@@ -179,7 +179,6 @@ TextBuffer buffer_for(const ScriptSource& source)
 TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
-    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "#");
@@ -189,7 +188,7 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
         put = put_literal(put, " room=");
-        put = put_number(put, rooms[message.number - 1]);
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         if (!message.complete) put = put_literal(put, " cut");
         put = put_literal(put, "\n");
         out.keep(put);
@@ -203,7 +202,6 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
     out.append("\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
-    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_number(put, message.number);
@@ -224,7 +222,7 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
         }
         put = out.room(HEADING_ROOM);
         put = put_literal(put, ",");
-        put = put_number(put, rooms[message.number - 1]);
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         put = put_literal(put, "\r\n");
         out.keep(put);
     }
@@ -245,7 +243,6 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
     put = put_literal(put, ", \"messages\": [\n");
     out.keep(put);
     bool first = true;
-    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         put = out.room(HEADING_ROOM);
         if (!first) put = put_literal(put, ",\n");
@@ -257,7 +254,7 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
         put = put_literal(put, ", \"length\": ");
         put = put_number(put, message.length);
         put = put_literal(put, ", \"room\": ");
-        put = put_number(put, rooms[message.number - 1]);
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         put = put_literal(put, ", \"complete\": ");
         put = put_boolean(put, message.complete);
         put = put_literal(put, ", \"text\": \"");
@@ -313,7 +310,6 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
                "\"MIME-Version: 1.0\\n\"\n"
                "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                "\"Content-Transfer-Encoding: 8bit\\n\"\n");
-    const std::vector<std::size_t> rooms = message_rooms(source.walked, source.end);
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "\n#. @");
@@ -321,7 +317,7 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
         put = put_literal(put, " room=");
-        put = put_number(put, rooms[message.number - 1]);
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
         put = put_literal(put, "\nmsgctxt \"");
         put = put_number(put, message.number);

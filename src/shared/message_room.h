@@ -29,11 +29,26 @@ constexpr std::size_t room_in_bytes(std::size_t bytes)
     return 0;
 }
 
-// The bytes each message's record may take from its offset on: up to the
-// next message's header, or to the region's last byte `end`; at least the
+// The bytes message k's record may take from its offset on: up to the next
+// message's header, or to the region's last byte `end`; at least the
 // record's own bytes. Where the image ends inside the region, the last
 // message has only its own bytes: what follows it is not known.
-std::vector<std::size_t> message_spaces(const WalkedRegion& walked, std::uint32_t end);
+inline std::size_t message_space(const WalkedRegion& walked, std::size_t k, std::uint32_t end)
+{
+    const Message& message = walked.messages[k];
+    const std::size_t own = record_header_size(message.length) + message.length;
+    const bool last = k + 1 == walked.messages.size();
+    if (last && !walked.complete) return own;
+    const std::uint64_t until = last ? std::uint64_t{end} + 1 : walked.messages[k + 1].offset;
+    const auto space = static_cast<std::size_t>(until > message.offset ? until - message.offset : 0);
+    return space > own ? space : own;
+}
 
-// Each message's room: room_in_bytes of its space.
-std::vector<std::size_t> message_rooms(const WalkedRegion& walked, std::uint32_t end);
+// Message k's room: the largest L that fits its space.
+inline std::size_t message_room(const WalkedRegion& walked, std::size_t k, std::uint32_t end)
+{
+    return room_in_bytes(message_space(walked, k, end));
+}
+
+// Every message's space, in order.
+std::vector<std::size_t> message_spaces(const WalkedRegion& walked, std::uint32_t end);
