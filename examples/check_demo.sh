@@ -4,7 +4,9 @@
 # the commands that follow; that tolmsg-script shows the messages with their
 # numbers, places and codes; and that the commands without the table find the
 # hiragana of the sample table in the unicode order from 20 on, and that the
-# table they build prints the script's hiragana and katakana.
+# table they build prints the script's hiragana and katakana; and, where
+# gettext's tools are installed, that the translated image's script shows the
+# two translated messages.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
 set -eu
 script=$1
@@ -26,3 +28,13 @@ for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
     exit 1
   fi
 done
+if command -v msginit >/dev/null && command -v msgfilter >/dev/null; then
+  for line in '^#1 @0xFB5C54 L=22 -> 20 (room 24)$' '^#3 @0xFB5C91 L=26 -> 24 (room 28)$' \
+              '^2 messages changed, 4 named kept as they were$' '^{05}やあ、{11}さま！$' '^{05}ようこそ！$'; do
+    if ! printf '%s\n' "$all" | grep -q "$line"; then
+      echo "the demo does not put the translation back ($line):"
+      printf '%s\n' "${all%x}"
+      exit 1
+    fi
+  done
+fi
