@@ -80,6 +80,11 @@ Translation read_json_translation(std::string_view file)
         if (const std::size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
         error(line_at(file, failure.byte > 0 ? failure.byte - 1 : 0), "not JSON: " + what);
         return translation;
+    } catch (const Json::exception& failure) { // a number too large for any type, and the like
+        std::string what = failure.what();
+        if (const std::size_t space = what.find("] "); space != std::string::npos) what = what.substr(space + 2);
+        error(0, "not JSON that can be read: " + what);
+        return translation;
     }
     const Json* messages = &document;
     if (document.is_object()) {

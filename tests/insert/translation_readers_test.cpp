@@ -146,6 +146,7 @@ TEST(JsonReader, ReportsWhatIsNotTolmsgScriptsJson)
         {"[{\"number\": 1, \"offset\": 2, \"translation\": 3}]", {1, "is not a string"}},
         {"[\"\xFF\"]", {1, "not JSON"}},
         {"7", {1, "neither an object"}},
+        {"[{\"number\": 1e999}]", {0, "number overflow"}},
     };
     for (const auto& [json, error] : cases) expect_error(read_json_translation(json), error.first, error.second);
 }
