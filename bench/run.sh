@@ -2,7 +2,8 @@
 # Measures one whole run of tolmsg on the benchmark workload against the floor
 # program (which only reads the message region and writes it out again) and
 # prints one table; then the cost per byte of the decoding loop on larger
-# regions. Run from the repository's root:
+# regions; then tolmsg-insert on a 64 MiB image against its floor, and the
+# CRC-32's speed. Run from the repository's root:
 #
 #   bash bench/run.sh
 #
