@@ -163,6 +163,14 @@ inserts_sample_translation wine "$unzipped/tolmsg-insert.exe"
 if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
   echo "-- the browser page"
   unzip -tq "$dist/tolmsg-$version-web.zip"
+  unzip -q "$dist/tolmsg-$version-web.zip" -d "$checks/web"
+  [[ -f $checks/web/index.html ]] || failed "the web zip lacks index.html"
+  # Every script the page loads (the programs and the page's own code) is there.
+  scripts=$(sed -n 's/^<script [^>]*src="\([^"]*\)".*/\1/p' "$checks/web/index.html")
+  [[ -n $scripts ]] || failed "the web zip's index.html loads no script"
+  for script in $scripts; do
+    [[ -s $checks/web/$script ]] || failed "the web zip lacks $script, which index.html loads"
+  done
 fi
 
 echo "-- a release whose Windows build fails"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser page into dist/web/: the programs tolmsg, tolmsg-script
 # and tolmsg-table compiled to WebAssembly through the `web` preset
-# (Emscripten), each wrapped with its WebAssembly as NAME-program.js, beside index.html and
-# page.js. The page opens from disk and fetches nothing.
+# (Emscripten), each wrapped with its WebAssembly as NAME-program.js, beside
+# index.html and the page's code (page/*.js, from web/page/). The page opens
+# from disk and fetches nothing.
 #
 #   bash web/build.sh [BUILD_DIR]     (the build folder: build/web by default)
 set -euo pipefail
@@ -15,8 +16,9 @@ cmake --preset web -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --target tolmsg tolmsg-script tolmsg-table -j2
 
 rm -rf dist/web
-mkdir -p dist/web
-cp web/index.html web/page.js dist/web/
+mkdir -p dist/web/page
+cp web/index.html dist/web/
+cp web/page/*.js dist/web/page/
 # The page loads each program with a <script> element (a file:// page may not
 # fetch): its factory's source, as a string it can start a worker from, and
 # its WebAssembly in base64.

@@ -1,0 +1,162 @@
+// The page's two languages, English and Japanese: its words in each, the
+// language it starts in, and the change from one to the other. What the
+// programs write is shown as they write it, never translated.
+"use strict";
+(function (page) {
+
+const WORDS = {
+  en: {
+    title: "tolmsg: Tolvane's messages as text",
+    language: "Language",
+    intro: "Choose (or drop here) your own image of the game and its char table. The tools run inside this page, compiled to WebAssembly: nothing is uploaded, and the page works offline.",
+    imageLabel: "Image (.z64; byte-swapped and little-endian images for the script view)",
+    tableLabel: "Char table (tol.tbl, or a table listing)",
+    findSummary: "No table yet? Find it from words seen in the game",
+    findIntro: "Choose the image above, then type a few words in kana that the game shows, separated by spaces. tolmsg-table find looks for the places where they are written and shows the table they imply.",
+    wordsLabel: "Words seen in the game",
+    findButton: "Find the table",
+    downloadText: "Download text (UTF-8)",
+    downloadRaw: "Download raw Shift-JIS",
+    downloadCsv: "Script as CSV",
+    downloadJson: "Script as JSON",
+    downloadPo: "Script as PO",
+    viewLegend: "View",
+    viewScript: "Messages (script)",
+    viewPlain: "Plain text (tolmsg)",
+    searchLabel: "Search",
+    searchHelp: "Text in any width or case; #214 or 0xFB6000 goes to that message (Enter moves the focus there).",
+    messagesLabel: "Messages",
+    plainLabel: "Plain text",
+    working: "Working",
+    chooseBoth: "Choose the image and the char table.",
+    chooseImage: "Now choose the image (.z64).",
+    chooseTable: "Now choose the char table (tol.tbl, or a listing). No table yet? See “Find it from words seen in the game”.",
+    tooLarge: (name, size) => `${name} is ${size} bytes: far too large for a char table (${page.TABLE_SIZE} bytes) or a listing. Is it the image?`,
+    unreadable: (name, why) => `${name} could not be read (is it a folder?): ${why}`,
+    isFolder: (name) => `${name} is a folder: drop the image file and the table file themselves.`,
+    dropCount: "Drop one or two files: the image and the char table.",
+    emptyImage: (name) => `${name} is empty.`,
+    running: (name) => `Running tolmsg-script and tolmsg on ${name}…`,
+    notTable: (name, size) => `${name} is ${size} bytes, not the ${page.TABLE_SIZE} of a char table, and not a listing that tolmsg-table can build either:`,
+    listingBuilt: (name) => `${name}: a listing, built into the table by tolmsg-table.`,
+    scriptSummary: (count, status) => `Script view (tolmsg-script): ${count} messages, exit status ${status}.`,
+    plainSummary: (bytes, status) => `Plain view (tolmsg): ${bytes} bytes of text, exit status ${status}.`,
+    plainFailed: (status) => `Plain view (tolmsg): exit status ${status}, after this message:`,
+    readByScript: "tolmsg takes only big-endian images and refused this one; tolmsg-script has read it, and the script view shows its messages.",
+    stopped: (program, why) => `${program} stopped: ${why}`,
+    moreLines: (count) => `… and ${count} more lines`,
+    pageFailure: (why) => `Something went wrong in the page: ${why}`,
+    missingPrograms: "tolmsg-program.js, tolmsg-script-program.js or tolmsg-table-program.js is missing beside this page: build the page with web/build.sh.",
+    matchCount: (shown, total) => `${shown} of ${total} messages`,
+    jumpFound: (number, offset) => `Message #${number} at 0x${offset}`,
+    jumpMissing: (query) => `No message ${query}`,
+    findNeedImage: "Choose the image first.",
+    findNeedWords: "Type one or more words seen in the game.",
+    findRunning: (name) => `Running tolmsg-table find on ${name}…`,
+    findSummaryLine: (status) => `tolmsg-table find: exit status ${status}.`,
+    findListing: "The table the matches imply, as a listing:",
+    useFoundTable: "Use this table",
+    downloadListing: "Download the listing",
+  },
+  ja: {
+    title: "tolmsg：トルヴェインのメッセージをテキストに",
+    language: "言語",
+    intro: "ゲームのイメージと文字テーブルを選ぶか、ここにドロップしてください。ツールは WebAssembly としてこのページの中で動きます。ファイルはどこにも送られず、オフラインでも使えます。",
+    imageLabel: "イメージ（.z64。バイトスワップ・リトルエンディアンはスクリプト表示のみ）",
+    tableLabel: "文字テーブル（tol.tbl、またはテーブルのリスト）",
+    findSummary: "テーブルがまだない場合：ゲームで見た言葉から探す",
+    findIntro: "上でイメージを選び、ゲームに出てくるかなの言葉をいくつか空白で区切って入力してください。tolmsg-table find がその書かれている場所を探し、そこから分かるテーブルを示します。",
+    wordsLabel: "ゲームで見た言葉",
+    findButton: "テーブルを探す",
+    downloadText: "テキストを保存（UTF-8）",
+    downloadRaw: "Shift-JIS のまま保存",
+    downloadCsv: "スクリプト（CSV）",
+    downloadJson: "スクリプト（JSON）",
+    downloadPo: "スクリプト（PO）",
+    viewLegend: "表示",
+    viewScript: "メッセージ（スクリプト）",
+    viewPlain: "プレーンテキスト（tolmsg）",
+    searchLabel: "検索",
+    searchHelp: "全角・半角、大文字・小文字を区別しません。#214 や 0xFB6000 でそのメッセージへ移動します（Enter でフォーカスも移動）。",
+    messagesLabel: "メッセージ",
+    plainLabel: "プレーンテキスト",
+    working: "処理中",
+    chooseBoth: "イメージと文字テーブルを選んでください。",
+    chooseImage: "次にイメージ（.z64）を選んでください。",
+    chooseTable: "次に文字テーブル（tol.tbl またはリスト）を選んでください。テーブルがない場合は「ゲームで見た言葉から探す」へ。",
+    tooLarge: (name, size) => `${name} は ${size} バイトで、文字テーブル（${page.TABLE_SIZE} バイト）やリストにしては大きすぎます。イメージではありませんか？`,
+    unreadable: (name, why) => `${name} を読めませんでした（フォルダーではありませんか？）：${why}`,
+    isFolder: (name) => `${name} はフォルダーです。イメージとテーブルのファイルそのものをドロップしてください。`,
+    dropCount: "ドロップするのは 1 つか 2 つのファイル（イメージと文字テーブル）です。",
+    emptyImage: (name) => `${name} は空です。`,
+    running: (name) => `${name} に tolmsg-script と tolmsg を実行中…`,
+    notTable: (name, size) => `${name} は ${size} バイトで、文字テーブルの ${page.TABLE_SIZE} バイトではなく、tolmsg-table が読めるリストでもありません：`,
+    listingBuilt: (name) => `${name}：リストから tolmsg-table がテーブルを作りました。`,
+    scriptSummary: (count, status) => `スクリプト表示（tolmsg-script）：メッセージ ${count} 件、終了ステータス ${status}。`,
+    plainSummary: (bytes, status) => `プレーン表示（tolmsg）：テキスト ${bytes} バイト、終了ステータス ${status}。`,
+    plainFailed: (status) => `プレーン表示（tolmsg）：終了ステータス ${status}、メッセージ：`,
+    readByScript: "tolmsg はビッグエンディアンのイメージしか扱わず、このイメージを拒否しました。tolmsg-script は読めたので、スクリプト表示にメッセージがあります。",
+    stopped: (program, why) => `${program} が止まりました：${why}`,
+    moreLines: (count) => `…ほか ${count} 行`,
+    pageFailure: (why) => `ページで問題が起きました：${why}`,
+    missingPrograms: "tolmsg-program.js、tolmsg-script-program.js または tolmsg-table-program.js がこのページの横にありません。web/build.sh でページを作ってください。",
+    matchCount: (shown, total) => `${total} 件中 ${shown} 件`,
+    jumpFound: (number, offset) => `メッセージ #${number}（0x${offset}）`,
+    jumpMissing: (query) => `メッセージ ${query} はありません`,
+    findNeedImage: "先にイメージを選んでください。",
+    findNeedWords: "ゲームで見た言葉を 1 つ以上入力してください。",
+    findRunning: (name) => `${name} に tolmsg-table find を実行中…`,
+    findSummaryLine: (status) => `tolmsg-table find：終了ステータス ${status}。`,
+    findListing: "見つかった対応から分かるテーブル（リスト）：",
+    useFoundTable: "このテーブルを使う",
+    downloadListing: "リストを保存",
+  },
+};
+
+let language = "en";
+
+// A phrase in the chosen language; `key` names it, `args` fill it in.
+function t(key, ...args) {
+  const phrase = WORDS[language][key];
+  return typeof phrase === "function" ? phrase(...args) : phrase;
+}
+
+function initialLanguage() {
+  try {
+    const kept = sessionStorage.getItem("tolmsg-language");
+    if (kept in WORDS) return kept;
+  } catch (error) {
+    // no storage: the browser's language decides
+  }
+  const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
+  return preferred.toLowerCase().startsWith("ja") ? "ja" : "en";
+}
+
+const languageChoice = document.getElementById("language");
+
+// Puts the page's words in `chosen`, and shows anew what holds a phrase.
+function applyLanguage(chosen) {
+  language = chosen;
+  languageChoice.value = chosen;
+  document.documentElement.lang = chosen;
+  document.title = t("title");
+  for (const node of document.querySelectorAll("[data-i18n]")) node.textContent = t(node.dataset.i18n);
+  document.getElementById("progress").setAttribute("aria-label", t("working"));
+  document.getElementById("messages").setAttribute("aria-label", t("messagesLabel"));
+  document.getElementById("text").setAttribute("aria-label", t("plainLabel"));
+  page.renderStatus();
+  page.applySearch();
+  page.renderFindResults();
+}
+
+languageChoice.addEventListener("change", () => {
+  try {
+    sessionStorage.setItem("tolmsg-language", languageChoice.value);
+  } catch (error) {
+    // kept for this page only
+  }
+  applyLanguage(languageChoice.value);
+});
+
+Object.assign(page, { t, initialLanguage, applyLanguage });
+})(window.tolmsgPage = window.tolmsgPage || {});

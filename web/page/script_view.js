@@ -1,0 +1,145 @@
+// The script view: tolmsg-script's messages as a list, each with its number,
+// its offset and its text (codes that print no character as tags), searched
+// as the user types; and the choice between it and the plain view.
+"use strict";
+(function (page) {
+
+const messageList = document.getElementById("messages");
+const searchInput = document.getElementById("search");
+const matchCount = document.getElementById("match-count");
+const scriptRadio = document.getElementById("view-script");
+const plainRadio = document.getElementById("view-plain");
+const scriptView = document.getElementById("script-view");
+const textBox = document.getElementById("text");
+
+// tolmsg-script's text of a message as pieces: plain text, and the tags of
+// the codes that print no character ({05}), with a doubled brace read as one.
+function textPieces(text) {
+  const pieces = [];
+  let plain = "";
+  const pattern = /\{\{|\}\}|\{([0-9A-F]{2})\}/g;
+  let last = 0;
+  for (let match; (match = pattern.exec(text));) {
+    plain += text.slice(last, match.index);
+    last = pattern.lastIndex;
+    if (match[1] === undefined) {
+      plain += match[0][0];
+      continue;
+    }
+    if (plain) pieces.push(plain);
+    plain = "";
+    pieces.push({ tag: match[1] });
+  }
+  plain += text.slice(last);
+  if (plain) pieces.push(plain);
+  return pieces;
+}
+
+// Text as the search compares it: NFKC (full- and half-width forms alike),
+// then case folded.
+function searchKey(text) {
+  return text.normalize("NFKC").toUpperCase().toLowerCase().normalize("NFKC");
+}
+
+let scriptMessages = []; // { item, number, offset, length, key }
+
+function showScript(messages) {
+  const fragment = document.createDocumentFragment();
+  scriptMessages = messages.map((message) => {
+    const item = document.createElement("li");
+    item.dataset.number = String(message.number);
+    item.dataset.offset = String(message.offset);
+    item.tabIndex = -1;
+    const place = document.createElement("span");
+    place.className = "place";
+    place.lang = "en";
+    place.textContent = `#${message.number} @0x${message.offset.toString(16).toUpperCase()}` +
+                        (message.complete ? "" : " …");
+    const text = document.createElement("span");
+    text.className = "message-text";
+    let shown = "";
+    for (const piece of textPieces(message.text)) {
+      if (typeof piece === "string") {
+        text.append(piece);
+        shown += piece;
+      } else {
+        const tag = document.createElement("span");
+        tag.className = "tag";
+        tag.textContent = piece.tag;
+        text.append(tag);
+        shown += `{${piece.tag}}`;
+      }
+    }
+    item.append(place, text);
+    fragment.append(item);
+    return { item, number: message.number, offset: message.offset, length: message.length, key: searchKey(shown) };
+  });
+  messageList.append(fragment);
+  applySearch();
+}
+
+let jumpTarget = null;
+
+// Shows the messages whose text holds the query; "#NUMBER" and "0xOFFSET" go
+// to the message with that number, or the one holding that offset.
+function applySearch() {
+  if (jumpTarget) {
+    jumpTarget.item.classList.remove("target");
+    jumpTarget.item.removeAttribute("aria-current");
+    jumpTarget = null;
+  }
+  if (scriptMessages.length === 0) {
+    matchCount.textContent = "";
+    return;
+  }
+  const query = searchInput.value.trim();
+  const number = /^#(\d+)$/.exec(query), offset = /^0x([0-9a-f]+)$/i.exec(query);
+  if (number || offset) {
+    const wanted = number ? Number(number[1]) : parseInt(offset[1], 16);
+    const found = scriptMessages.find((message) => number ? message.number === wanted
+      : message.offset <= wanted && wanted < message.offset + Math.max(message.length, 1));
+    for (const message of scriptMessages) message.item.hidden = false;
+    if (!found) {
+      matchCount.textContent = page.t("jumpMissing", query);
+      return;
+    }
+    jumpTarget = found;
+    found.item.classList.add("target");
+    found.item.setAttribute("aria-current", "true");
+    found.item.scrollIntoView({ block: "nearest" });
+    matchCount.textContent = page.t("jumpFound", found.number, found.offset.toString(16).toUpperCase());
+    return;
+  }
+  const key = searchKey(query);
+  let shown = 0;
+  for (const message of scriptMessages) {
+    const match = message.key.includes(key);
+    message.item.hidden = !match;
+    if (match) shown++;
+  }
+  matchCount.textContent = page.t("matchCount", shown, scriptMessages.length);
+}
+
+function showView() {
+  const plain = plainRadio.checked;
+  scriptView.hidden = plain;
+  textBox.hidden = !plain;
+}
+
+function clearScript() {
+  messageList.textContent = "";
+  scriptMessages = [];
+  matchCount.textContent = "";
+}
+
+searchInput.addEventListener("input", applySearch);
+searchInput.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && jumpTarget) {
+    event.preventDefault();
+    jumpTarget.item.focus();
+  }
+});
+for (const radio of [scriptRadio, plainRadio]) radio.addEventListener("change", showView);
+
+Object.assign(page, { showScript, applySearch, showView, clearScript });
+})(window.tolmsgPage = window.tolmsgPage || {});
