@@ -66,11 +66,15 @@ TEST(PoReader, ReadsWhatGettextWrites)
                            "#~ msgctxt \"9 @0xFB5C00\"\n"
                            "#~ msgid \"gone\"\n"
                            "#~ msgstr \"away\"\n";
-    expect_entries(read_po_translation(po),
-                   {{1, 0xFB5C54, "{05}ようこそ\n村", "{05}Hello\nvillage", 8},
-                    {2, 0xFB5C6D, "a", std::nullopt, 18},
-                    {3, 0xFB5C91, "\"\\\t", "\a\b\f\v\rAB\"\\", 22},
-                    {4, 0xFB5CAB, "x", std::nullopt, 25}});
+    const std::vector<Expected> expected = {{1, 0xFB5C54, "{05}ようこそ\n村", "{05}Hello\nvillage", 8},
+                                            {2, 0xFB5C6D, "a", std::nullopt, 18},
+                                            {3, 0xFB5C91, "\"\\\t", "\a\b\f\v\rAB\"\\", 22},
+                                            {4, 0xFB5CAB, "x", std::nullopt, 25}};
+    expect_entries(read_po_translation(po), expected);
+    // As an editor on Windows saves it: CR LF, a byte order mark.
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char c : po) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    expect_entries(read_po_translation(crlf), expected);
 }
 
 TEST(PoReader, ReportsWhatGettextWouldNotTakeOrTheGameHasNot)
