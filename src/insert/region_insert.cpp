@@ -17,9 +17,14 @@ std::string hex_offset(std::uint32_t offset)
     return text;
 }
 
+// Built piece by piece: GCC 12 at -O3 warns wrongly about "#" + a string.
 std::string place_of(std::size_t number, std::uint32_t offset)
 {
-    return "#" + std::to_string(number) + " @" + hex_offset(offset);
+    std::string place = "#";
+    place += std::to_string(number);
+    place += " @";
+    place += hex_offset(offset);
+    return place;
 }
 
 std::span<const unsigned char> as_bytes(std::string_view text)
