@@ -2,7 +2,8 @@
 # Measures one whole run of tolmsg on the benchmark workload against the floor
 # program (which only reads the message region and writes it out again) and
 # prints one table; then the cost per byte of the decoding loop on larger
-# regions. Run from the repository's root:
+# regions; then tolmsg-insert on a 64 MiB image against its floor, and the
+# CRC-32's speed. Run from the repository's root:
 #
 #   bash bench/run.sh
 #
@@ -20,7 +21,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target tolmsg tolmsg_floor make_workload dump_messages_bench >/dev/null
+cmake --build --preset default --target tolmsg tolmsg_floor make_workload dump_messages_bench \
+  tolmsg-insert insert_floor crc32_bench >/dev/null
 bin="$PWD/build/default"
 work="$bin/bench/workload"
 "$bin/bench/make_workload" "$work"
@@ -56,3 +58,27 @@ echo
 echo "Decoding loop alone, by region size (Google Benchmark):"
 "$bin/bench/dump_messages_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   2>/dev/null | grep -E 'median|Benchmark|^-'
+
+# tolmsg-insert on a 64 MiB image with --output and --patch, against its
+# floor: read the image, write a copy the safe way (a temporary file handed
+# to the disk with fsync, then renamed), and a CRC-32 over it twice.
+big="$bin/bench/workload-64"
+"$bin/bench/make_workload" "$big" 64
+cd "$big"
+insert=("$bin/tolmsg-insert" --output new.z64 --patch new.bps workload.z64 translation.po)
+insert_floor=("$bin/bench/insert_floor" workload.z64 copy.z64)
+"${insert[@]}" >/dev/null
+hyperfine -N --style none --warmup 3 --runs 30 --export-json insert-times.json \
+  "${insert[*]}" "${insert_floor[*]}" >/dev/null
+insert_ms() { python3 -c "import json; r=json.load(open('insert-times.json'))['results'][$1]; print('%.1f' % (r['median']*1000))"; }
+echo
+echo "tolmsg-insert, $(stat -c %s workload.z64)-byte image, --output and --patch ($(stat -c %s new.bps)-byte patch):"
+echo
+echo "| measure | tolmsg-insert | floor | ratio |"
+echo "|---|---|---|---|"
+row "wall time, median ms (hyperfine)" "$(insert_ms 0)" "$(insert_ms 1)"
+row "system calls (strace -c)" "$(syscalls "${insert[@]}")" "$(syscalls "${insert_floor[@]}")"
+row "peak memory, KiB (time -v)" "$(peak_kib "${insert[@]}")" "$(peak_kib "${insert_floor[@]}")"
+echo
+echo "CRC-32 (Google Benchmark):"
+"$bin/bench/crc32_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median'

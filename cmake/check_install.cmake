@@ -1,4 +1,4 @@
-# Installs the build into a fresh prefix and checks that both programs and
+# Installs the build into a fresh prefix and checks that the programs and
 # their manual pages land where a user looks for them, and that they run.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -8,7 +8,7 @@ if(failed)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(installed bin/tolmsg share/man/man1/tolmsg.1 bin/tolmsg-table share/man/man1/tolmsg-table.1
-                  bin/tolmsg-script share/man/man1/tolmsg-script.1)
+                  bin/tolmsg-script share/man/man1/tolmsg-script.1 bin/tolmsg-insert share/man/man1/tolmsg-insert.1)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "${installed} was not installed")
   endif()
@@ -24,4 +24,8 @@ endif()
 execute_process(COMMAND ${PREFIX}/bin/tolmsg-script --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT usage MATCHES "^usage: tolmsg-script ")
   message(FATAL_ERROR "the installed tolmsg-script did not print its usage: ${status} ${usage}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/tolmsg-insert --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "^usage: tolmsg-insert ")
+  message(FATAL_ERROR "the installed tolmsg-insert did not print its usage: ${status} ${usage}")
 endif()

@@ -7,7 +7,9 @@
 # table they build prints the script's hiragana and katakana. Then, on the
 # demo's image, that find calls no chance a match: ドラゴン, which the script
 # does not hold, is not found; ゆうしゃ, which it writes in kanji only, is
-# not found beside ようこそ, whose unicode table is listed.
+# not found beside ようこそ, whose unicode table is listed. And, where
+# gettext's tools are installed, that the translated image's script shows the
+# two translated messages.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
 set -eu
 script=$1
@@ -20,7 +22,7 @@ if [ "$shown" != "$expected" ]; then
   printf '%s\n' "${shown%x}"
   exit 1
 fi
-for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
+for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
             '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む (chance 4e-10)$' '^ようこそ？？さま$' \
             '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
@@ -29,6 +31,16 @@ for line in '^#1 @0xFB5C54 L=22$' '^{05}ようこそ、{11}さま！$' \
     exit 1
   fi
 done
+if command -v msginit >/dev/null && command -v msgfilter >/dev/null; then
+  for line in '^#1 @0xFB5C54 L=22 -> 20 (room 24)$' '^#3 @0xFB5C91 L=26 -> 24 (room 28)$' \
+              '^2 messages changed, 4 named kept as they were$' '^{05}やあ、{11}さま！$' '^{05}ようこそ！$'; do
+    if ! printf '%s\n' "$all" | grep -q "$line"; then
+      echo "the demo does not put the translation back ($line):"
+      printf '%s\n' "${all%x}"
+      exit 1
+    fi
+  done
+fi
 
 tolmsg_table=$4
 eval scratch=\${$#}

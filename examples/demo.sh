@@ -7,10 +7,13 @@
 # those of the katakana from a line of the script all in kana against the
 # listing found so far (by the pattern of its kana, ン twice, and its
 # hiragana where the listing has them), builds a table of them and shows what
-# the tool prints with it.
-#   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
+# the tool prints with it. Last, with gettext's tools where they are
+# installed: makes a translation of the PO template, changes two messages with
+# msgfilter, puts it back with tolmsg-insert as a new image and a patch, and
+# shows the new image's script.
+#   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT TOLMSG_INSERT MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
-tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 make_sample_rom=$4 examples=$5 scratch=$6
+tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 tolmsg_insert=$4 make_sample_rom=$5 examples=$6 scratch=$7
 mkdir -p "$scratch"
 "$tolmsg_table" build "$examples/tol.tbl.txt" "$scratch/tol.tbl"
 "$make_sample_rom" "$scratch/tol.tbl" "$examples/script.txt" "$scratch"
@@ -35,3 +38,18 @@ show tolmsg-table build found.tbl.txt found/tol.tbl
 show cd found '&&' tolmsg ../sample.z64 '|' iconv -f CP932 -t UTF-8
 (cd found && "$tolmsg" ../sample.z64 > output.sjis)
 iconv -f CP932 -t UTF-8 found/output.sjis
+
+if ! command -v msginit >/dev/null || ! command -v msgfilter >/dev/null; then
+  echo "(gettext's msginit and msgfilter are not installed: no translation to put back)"
+  exit 0
+fi
+show tolmsg-script --format po sample.z64 '>' sample.pot
+"$tolmsg_script" --format po sample.z64 > sample.pot
+show msginit --no-translator --locale=en_US.UTF-8 -i sample.pot -o en.po
+msginit --no-translator --locale=en_US.UTF-8 -i sample.pot -o en.po 2>/dev/null
+show msgfilter -i en.po -o translated.po sed -e s/ようこそ/やあ/ -e s/いらっしゃい/ようこそ/
+msgfilter -i en.po -o translated.po sed -e s/ようこそ/やあ/ -e s/いらっしゃい/ようこそ/
+show tolmsg-insert --output translated.z64 --patch translated.bps sample.z64 translated.po
+"$tolmsg_insert" --output translated.z64 --patch translated.bps sample.z64 translated.po
+show tolmsg-script translated.z64 '|' head -n 11
+"$tolmsg_script" translated.z64 | head -n 11

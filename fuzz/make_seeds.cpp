@@ -4,7 +4,8 @@
 //   make_seeds DIR   ->  DIR/dump_messages/*, DIR/char_table/*, DIR/rom_check/*,
 //                       DIR/table_listing/*, DIR/script_agreement/*,
 //                       DIR/script_options/*, DIR/kana_search/*,
-//                       DIR/table_command_line/*
+//                       DIR/table_command_line/*, DIR/translation_readers/*,
+//                       DIR/insert_round_trip/*, DIR/insert_options/*
 
 #include <cstdio>
 #include <filesystem>
@@ -147,6 +148,33 @@ int main(int argc, char* argv[])
     write(dir / "table_command_line" / "build", args({"build", "tol.tbl.txt", "tol.tbl"}));
     write(dir / "table_command_line" / "build_help", args({"build", "--", "-", "--help"}));
     write(dir / "table_command_line" / "word", "\u304C\u3071\u3063\u3064\u30C5\u30F6\u30DD\u30FC");
+    // Translations: the reader (0 PO, 1 CSV, 2 JSON), then the file.
+    write(dir / "translation_readers" / "po",
+          "\x00# comment\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+          "#, fuzzy\nmsgctxt \"1 @0xFB5C54\"\nmsgid \"\"\n\"{05}\\u304B\\n\"\nmsgstr \"a\\t\\101\\x42\"\n\n"
+          "msgctxt \"2 @0xFB5C6D\"\nmsgid \"x\"\nmsgid_plural \"y\"\nmsgstr[0] \"z\"\n#~ msgid \"old\"\n");
+    write(dir / "translation_readers" / "csv",
+          "\x01\xEF\xBB\xBFnumber,offset,text,translation\r\n1,0xFB5C54,\"a\r\nb\",\"c,\"\"d\"\"\"\r\n2,16473197,x,\r\n");
+    write(dir / "translation_readers" / "json",
+          "\x02{\"messages\": [\n{\"number\": 1, \"offset\": 16473172, \"text\": \"a\", \"translation\": \"\\u304B\"},\n"
+          "{\"number\": 2, \"offset\": \"0xFB5C6D\", \"translation\": null}]}\n");
+
+    // Round trips: table length / 3, the table, the region's length in two
+    // bytes, the region, then texts as (code, form) pairs, each ended by FF.
+    const std::string round_trip_region = bytes({0x04, 0x2A, 0x2A, 0x2A, 0xFF, 0x00, 0x00, 0x00, 0x03, 0x31, 0x2A, 0x80,
+                                                 0x03, 0x05, 0x30, 0x80, 0x00, 0x00, 0x00, 0x00});
+    const std::string round_trip_texts = bytes({0x2A, 1, 0x30, 2, 0x0A, 0, 0x20, 0, 0xFF, 0xFF, 0x31, 0, 0x80, 0, 0xFF,
+                                                0x05, 0, 0x00, 0, 0x2A, 3, 0x80, 3, 0xFF});
+    write(dir / "insert_round_trip" / "three_messages",
+          std::string(1, static_cast<char>(510 / 3)) + table_file(510) + bytes({0, static_cast<int>(round_trip_region.size())}) +
+              round_trip_region + round_trip_texts);
+    write(dir / "insert_round_trip" / "long_record",
+          std::string(1, static_cast<char>(510 / 3)) + table_file(510) + bytes({1, 0x10}) + bytes({0x01, 0x00}) +
+              std::string(255, '\x21') + '\xFF' + std::string(14, '\0') + std::string(270, '\x22') + '\xFF');
+
+    write(dir / "insert_options" / "both", args({"--output", "new.z64", "--patch=new.bps", "game.z64", "ja.po"}));
+    write(dir / "insert_options" / "format", args({"--format=csv", "--table", "t.txt", "--output", "n", "--", "-g", "sheet"}));
+    write(dir / "insert_options" / "wrong", args({"--patch", "a", "--patch", "b", "g", "t.json"}));
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;
 }

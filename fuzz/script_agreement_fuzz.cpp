@@ -26,7 +26,7 @@
 #include "shared/rom_region.h"
 #include "rom_stream.h"
 #include "script/script_formats.h"
-#include "script/script_text.h"
+#include "shared/script_text.h"
 #include "support/walk_text.h"
 
 namespace {

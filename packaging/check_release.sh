@@ -53,7 +53,7 @@ lintian --fail-on error,warning --info --pedantic "$dist/tolmsg_${version}_amd64
 
 echo "-- a sample image, dumped by the default preset's tool"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script make_sample_rom >/dev/null
+cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script tolmsg-insert make_sample_rom >/dev/null
 sample=$checks/sample
 mkdir -p "$sample"
 build/default/tolmsg-table build examples/tol.tbl.txt "$sample/tol.tbl"
@@ -78,6 +78,18 @@ writes_sample_script() {
   cmp "$checks/script.json" "$checks/expected-script.json" || failed "$* writes another script of the sample"
   echo "   $(basename "$*"): same script"
 }
+# A translation of the sample's first message, inserted by the default
+# preset's tolmsg-insert; a packaged one must write the same image and patch.
+printf '[{"number": 1, "offset": 16473172, "translation": "{05}%s"}]\n' 'やあ' >"$sample/translation.json"
+(cd "$sample" && "$root/build/default/tolmsg-insert" --output expected-new.z64 --patch expected-new.bps \
+   sample.z64 translation.json >/dev/null)
+inserts_sample_translation() {
+  rm -f "$sample/new.z64" "$sample/new.bps"
+  (cd "$sample" && "$@" --output new.z64 --patch new.bps sample.z64 translation.json >/dev/null)
+  cmp "$sample/new.z64" "$sample/expected-new.z64" && cmp "$sample/new.bps" "$sample/expected-new.bps" ||
+    failed "$* inserts the sample translation differently"
+  echo "   $(basename "$*"): same image and patch"
+}
 # Runs a packaged tolmsg-table on the sample listing and compares the table.
 builds_sample_table() {
   "$@" build examples/tol.tbl.txt "$checks/table.tbl" 2>/dev/null
@@ -92,6 +104,7 @@ tar -xzf "$dist/tolmsg-$version-linux-x86_64.tar.gz" -C "$checks/tarball"
 [[ $(ls "$checks/tarball") == "tolmsg-$version" ]] || failed "the tarball's top folder is not tolmsg-$version"
 unpacked=$checks/tarball/tolmsg-$version
 for file in bin/tolmsg share/man/man1/tolmsg.1 bin/tolmsg-script share/man/man1/tolmsg-script.1 \
+            bin/tolmsg-insert share/man/man1/tolmsg-insert.1 \
             share/doc/tolmsg/README.md \
             share/doc/tolmsg/LICENSE share/doc/tolmsg/CHANGELOG.md; do
   [[ -f $unpacked/$file ]] || failed "the tarball lacks $file"
@@ -102,6 +115,7 @@ done
 dumps_sample "$checks/expected.txt" "$unpacked/bin/tolmsg"
 builds_sample_table "$unpacked/bin/tolmsg-table"
 writes_sample_script "$unpacked/bin/tolmsg-script"
+inserts_sample_translation "$unpacked/bin/tolmsg-insert"
 
 echo "-- the Debian package"
 deb=$dist/tolmsg_${version}_amd64.deb
@@ -109,6 +123,7 @@ dpkg-deb -x "$deb" "$checks/deb"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || failed "the .deb's version is not $version"
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || failed "the .deb depends on no C library"
 for file in usr/share/man/man1/tolmsg.1.gz usr/share/man/man1/tolmsg-script.1.gz usr/bin/tolmsg-script \
+            usr/share/man/man1/tolmsg-insert.1.gz usr/bin/tolmsg-insert \
             usr/share/doc/tolmsg/copyright \
             usr/share/doc/tolmsg/changelog.gz; do
   [[ -f $checks/deb/$file ]] || failed "the .deb lacks /$file"
@@ -116,11 +131,12 @@ done
 dumps_sample "$checks/expected.txt" "$checks/deb/usr/bin/tolmsg"
 builds_sample_table "$checks/deb/usr/bin/tolmsg-table"
 writes_sample_script "$checks/deb/usr/bin/tolmsg-script"
+inserts_sample_translation "$checks/deb/usr/bin/tolmsg-insert"
 
 echo "-- the Windows zip"
 unzip -q "$dist/tolmsg-$version-win64.zip" -d "$checks/zip"
 unzipped=$checks/zip/tolmsg-$version-win64
-for file in tolmsg.exe tolmsg-script.exe README.txt LICENSE.txt CHANGELOG.txt; do
+for file in tolmsg.exe tolmsg-script.exe tolmsg-insert.exe README.txt LICENSE.txt CHANGELOG.txt; do
   [[ -f $unzipped/$file ]] || failed "the zip lacks $file"
 done
 for text in README.txt LICENSE.txt CHANGELOG.txt; do
@@ -137,9 +153,12 @@ wine build/windows/windows_resources_check.exe "$unzipped/tolmsg.exe" "$version"
      "N64 Tolvane Message Converter" tolmsg.exe
 wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-script.exe" "$version" \
      "Script writer for tolmsg: messages with numbers and codes" tolmsg-script.exe
+wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-insert.exe" "$version" \
+     "Translation inserter for tolmsg: the new image and a BPS patch" tolmsg-insert.exe
 dumps_sample "$checks/expected-crlf.txt" wine "$unzipped/tolmsg.exe"
 builds_sample_table wine "$unzipped/tolmsg-table.exe"
 writes_sample_script wine "$unzipped/tolmsg-script.exe"
+inserts_sample_translation wine "$unzipped/tolmsg-insert.exe"
 
 if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
   echo "-- the browser page"

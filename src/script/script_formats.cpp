@@ -9,7 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "script/script_text.h"
+#include "shared/message_room.h"
+#include "shared/script_text.h"
 #include "shared/utf8.h"
 
 namespace {
@@ -186,6 +187,8 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
         put = put_offset(put, message.offset);
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
+        put = put_literal(put, " room=");
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         if (!message.complete) put = put_literal(put, " cut");
         put = put_literal(put, "\n");
         out.keep(put);
@@ -198,7 +201,7 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
 TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
 {
     TextBuffer out = buffer_for(source);
-    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text\r\n");
+    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_number(put, message.number);
@@ -217,7 +220,11 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
             out.insert(text_at, '"');
             out.append('"');
         }
-        out.append("\r\n");
+        put = out.room(HEADING_ROOM);
+        put = put_literal(put, ",");
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
+        put = put_literal(put, "\r\n");
+        out.keep(put);
     }
     return out;
 }
@@ -246,6 +253,8 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
         put = put_number(put, message.offset);
         put = put_literal(put, ", \"length\": ");
         put = put_number(put, message.length);
+        put = put_literal(put, ", \"room\": ");
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         put = put_literal(put, ", \"complete\": ");
         put = put_boolean(put, message.complete);
         put = put_literal(put, ", \"text\": \"");
@@ -307,6 +316,8 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
         put = put_offset(put, message.offset);
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
+        put = put_literal(put, " room=");
+        put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
         put = put_literal(put, "\nmsgctxt \"");
         put = put_number(put, message.number);

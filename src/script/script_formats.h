@@ -5,20 +5,25 @@
 
 #include "char_table.h"
 #include "shared/record_walk.h"
-#include "script/text_buffer.h"
+#include "shared/text_buffer.h"
 
 // The script written out in one of four formats, as UTF-8 bytes that are the
 // same on every platform and depend only on what is given here:
 //
-//   text  per message a heading "#NUMBER @0xOFFSET L=LENGTH", " cut" at its
-//         end when the message is not complete, then its text and an empty line
+//   text  per message a heading "#NUMBER @0xOFFSET L=LENGTH room=ROOM", " cut"
+//         at its end when the message is not complete, then its text and an
+//         empty line
 //   csv   RFC 4180, after a UTF-8 byte order mark: a header row
-//         number,offset,length,complete,text and a row a message
+//         number,offset,length,complete,text,room and a row a message
 //   json  {"image", "region": {"start", "end"}, "complete", "messages": [...]},
-//         each message with its number, offset, length, completeness, text and
-//         the record's bytes in hex
+//         each message with its number, offset, length, room, completeness,
+//         text and the record's bytes in hex
 //   po    a gettext template: a header entry, then an entry a message with its
-//         number and offset as context and its offset and length as a comment
+//         number and offset as context and its offset, length and room as a
+//         comment
+//
+// ROOM is the largest length the message may take in place (message_room.h):
+// what tolmsg-insert lets a translation use.
 enum ScriptFormat { SCRIPT_TEXT, SCRIPT_CSV, SCRIPT_JSON, SCRIPT_PO };
 
 struct ScriptSource {

@@ -56,16 +56,18 @@ def main():
     for number, (message, text) in enumerate(zip(messages, written), start=1):
         record = bytes.fromhex(message["bytes"])
         header = 2 if record[0] == 1 else 1
-        if message["number"] != number or message["length"] != len(record) - header or not message["complete"]:
+        if message["number"] != number or message["length"] != len(record) - header or not message["complete"] \
+                or not message["length"] <= message["room"] <= 511:
             fail("json: message %d is %r" % (number, {k: v for k, v in message.items() if k != "text"}))
         shown = message["text"].replace("{05}", "").replace("{11}", "？？").replace("{AC}", " ")
         if shown != text:
             fail("json: message %d reads %r, not %r" % (number, shown, text))
 
     def rows_of(messages):
-        return [[str(m["number"]), "0x%06X" % m["offset"], str(m["length"]), "true", m["text"]] for m in messages]
+        return [[str(m["number"]), "0x%06X" % m["offset"], str(m["length"]), "true", m["text"], str(m["room"])]
+                for m in messages]
 
-    expected = [["number", "offset", "length", "complete", "text"]] + rows_of(messages)
+    expected = [["number", "offset", "length", "complete", "text", "room"]] + rows_of(messages)
     with open(os.path.join(scratch, "script.csv"), encoding="utf-8-sig", newline="") as file:
         rows = list(csv.reader(file))
     if rows != expected:

@@ -31,32 +31,32 @@ std::string script_of(ScriptFormat format, const std::string& image_name = "game
 
 TEST(ScriptFormats, Text)
 {
-    EXPECT_EQ(script_of(SCRIPT_TEXT), "#1 @0x000064 L=5\n{05}がA\n\n"
-                                      "#2 @0x00006B L=4\n,\"\n\n\n"
-                                      "#3 @0x000070 L=3\n{{\\\n\n"
-                                      "#4 @0x000074 L=2\n{0B}\n\n\n"
-                                      "#5 @0x000077 L=6 cut\nぱ{12}\n\n");
+    EXPECT_EQ(script_of(SCRIPT_TEXT), "#1 @0x000064 L=5 room=6\n{05}がA\n\n"
+                                      "#2 @0x00006B L=4 room=4\n,\"\n\n\n"
+                                      "#3 @0x000070 L=3 room=3\n{{\\\n\n"
+                                      "#4 @0x000074 L=2 room=2\n{0B}\n\n\n"
+                                      "#5 @0x000077 L=6 room=6 cut\nぱ{12}\n\n");
 }
 
 TEST(ScriptFormats, CsvQuotesOnlyTheFieldsThatNeedIt)
 {
-    EXPECT_EQ(script_of(SCRIPT_CSV), "\xEF\xBB\xBFnumber,offset,length,complete,text\r\n"
-                                     "1,0x000064,5,true,{05}がA\r\n"
-                                     "2,0x00006B,4,true,\",\"\"\n\"\r\n"
-                                     "3,0x000070,3,true,{{\\\r\n"
-                                     "4,0x000074,2,true,\"{0B}\n\"\r\n"
-                                     "5,0x000077,6,false,ぱ{12}\r\n");
+    EXPECT_EQ(script_of(SCRIPT_CSV), "\xEF\xBB\xBFnumber,offset,length,complete,text,room\r\n"
+                                     "1,0x000064,5,true,{05}がA,6\r\n"
+                                     "2,0x00006B,4,true,\",\"\"\n\",4\r\n"
+                                     "3,0x000070,3,true,{{\\,3\r\n"
+                                     "4,0x000074,2,true,\"{0B}\n\",2\r\n"
+                                     "5,0x000077,6,false,ぱ{12},6\r\n");
 }
 
 TEST(ScriptFormats, Json)
 {
     EXPECT_EQ(script_of(SCRIPT_JSON),
               R"({"image": "game.z64", "region": {"start": 100, "end": 122}, "complete": true, "messages": [
-{"number": 1, "offset": 100, "length": 5, "complete": true, "text": "{05}がA", "bytes": "05052a8031ff"},
-{"number": 2, "offset": 107, "length": 4, "complete": true, "text": ",\"\n", "bytes": "0432330aff"},
-{"number": 3, "offset": 112, "length": 3, "complete": true, "text": "{{\\", "bytes": "03373bff"},
-{"number": 4, "offset": 116, "length": 2, "complete": true, "text": "{0B}\n", "bytes": "020bff"},
-{"number": 5, "offset": 119, "length": 6, "complete": false, "text": "ぱ{12}", "bytes": "06308112"}
+{"number": 1, "offset": 100, "length": 5, "room": 6, "complete": true, "text": "{05}がA", "bytes": "05052a8031ff"},
+{"number": 2, "offset": 107, "length": 4, "room": 4, "complete": true, "text": ",\"\n", "bytes": "0432330aff"},
+{"number": 3, "offset": 112, "length": 3, "room": 3, "complete": true, "text": "{{\\", "bytes": "03373bff"},
+{"number": 4, "offset": 116, "length": 2, "room": 2, "complete": true, "text": "{0B}\n", "bytes": "020bff"},
+{"number": 5, "offset": 119, "length": 6, "room": 6, "complete": false, "text": "ぱ{12}", "bytes": "06308112"}
 ]}
 )");
 }
@@ -89,27 +89,27 @@ msgstr ""
 "Content-Type: text/plain; charset=UTF-8\n"
 "Content-Transfer-Encoding: 8bit\n"
 
-#. @0x000064 L=5
+#. @0x000064 L=5 room=6
 msgctxt "1 @0x000064"
 msgid "{05}がA"
 msgstr ""
 
-#. @0x00006B L=4
+#. @0x00006B L=4 room=4
 msgctxt "2 @0x00006B"
 msgid ",\"\n"
 msgstr ""
 
-#. @0x000070 L=3
+#. @0x000070 L=3 room=3
 msgctxt "3 @0x000070"
 msgid "{{\\"
 msgstr ""
 
-#. @0x000074 L=2
+#. @0x000074 L=2 room=2
 msgctxt "4 @0x000074"
 msgid "{0B}\n"
 msgstr ""
 
-#. @0x000077 L=6, cut: the image or the region ends inside this message
+#. @0x000077 L=6 room=6, cut: the image or the region ends inside this message
 msgctxt "5 @0x000077"
 msgid "ぱ{12}"
 msgstr ""

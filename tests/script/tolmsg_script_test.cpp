@@ -28,9 +28,9 @@ const std::string LISTING = "# the same table\n2A=か\n30=は\n31=A\n32=,\n";
 const std::string REGION = bytes({0x08, 0x05, 0x2A, 0x80, 0x0A, 0x30, 0x81, 0x12, 0xFF, 0x00, 0x00,
                                   0x04, 0x31, 0x32, 0x00, 0xFF, 0x03, 0x0B, 0x31, 0xFF});
 
-const std::string TEXT = "#1 @0xFB5C54 L=8\n{05}が\nぱ{12}\n\n"
-                         "#2 @0xFB5C5F L=4\nA,{00}\n\n\n"
-                         "#3 @0xFB5C64 L=3\n{0B}\nA\n\n";
+const std::string TEXT = "#1 @0xFB5C54 L=8 room=10\n{05}が\nぱ{12}\n\n"
+                         "#2 @0xFB5C5F L=4 room=4\nA,{00}\n\n\n"
+                         "#3 @0xFB5C64 L=3 room=511\n{0B}\nA\n\n";
 
 class TolmsgScript : public testing::Test {
 protected:
@@ -206,7 +206,7 @@ TEST_F(TolmsgScript, ImageEndingInsideTheRegion)
     write_rom_image(dir / "game.z64", REGION, MESSAGE_REGION_START + 14);
     const RunResult result = run({"game.z64"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "#1 @0xFB5C54 L=8\n{05}が\nぱ{12}\n\n#2 @0xFB5C5F L=4 cut\nA,\n\n");
+    EXPECT_EQ(result.out, "#1 @0xFB5C54 L=8 room=10\n{05}が\nぱ{12}\n\n#2 @0xFB5C5F L=4 room=4 cut\nA,\n\n");
     EXPECT_EQ(result.err, console_text("tolmsg-script: game.z64: the image ends at 0xFB5C62, inside the message "
                                        "region (0xFB5C54-0xFC4932)\n"));
 

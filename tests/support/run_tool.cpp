@@ -17,8 +17,8 @@
 #include <unistd.h>
 #endif
 
-#if !defined(TOLMSG_EXE) || !defined(TOLMSG_TABLE_EXE) || !defined(TOLMSG_SCRIPT_EXE)
-#error "TOLMSG_EXE, TOLMSG_TABLE_EXE and TOLMSG_SCRIPT_EXE must name the built programs"
+#if !defined(TOLMSG_EXE) || !defined(TOLMSG_TABLE_EXE) || !defined(TOLMSG_SCRIPT_EXE) || !defined(TOLMSG_INSERT_EXE)
+#error "TOLMSG_EXE, TOLMSG_TABLE_EXE, TOLMSG_SCRIPT_EXE and TOLMSG_INSERT_EXE must name the built programs"
 #endif
 
 std::string console_text(const std::string& text)
@@ -211,4 +211,10 @@ RunResult run_tolmsg_script(const std::filesystem::path& dir, const std::vector<
                             const std::optional<std::string>& input, Stdout stdout_to)
 {
     return run_tool(TOLMSG_SCRIPT_EXE, dir, args, stdout_to, input);
+}
+
+RunResult run_tolmsg_insert(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::optional<std::string>& input)
+{
+    return run_tool(TOLMSG_INSERT_EXE, dir, args, Stdout::FILE, input);
 }

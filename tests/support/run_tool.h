@@ -31,6 +31,9 @@ RunResult run_tolmsg_script(const std::filesystem::path& dir, const std::vector<
                             const std::optional<std::string>& input = std::nullopt,
                             Stdout stdout_to = Stdout::FILE);
 
+RunResult run_tolmsg_insert(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::optional<std::string>& input = std::nullopt);
+
 #ifndef _WIN32
 #include <sys/types.h>
 

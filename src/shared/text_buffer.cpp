@@ -1,4 +1,4 @@
-#include "script/text_buffer.h"
+#include "shared/text_buffer.h"
 
 void TextBuffer::reserve(std::size_t capacity)
 {

@@ -7,7 +7,7 @@
 
 #include "char_table.h"
 #include "shared/record_walk.h"
-#include "script/text_buffer.h"
+#include "shared/text_buffer.h"
 
 // How the script shows a message's codes, as UTF-8 text:
 //

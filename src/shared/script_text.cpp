@@ -1,4 +1,4 @@
-#include "script/script_text.h"
+#include "shared/script_text.h"
 
 #include <cstring>
 #include <stdexcept>

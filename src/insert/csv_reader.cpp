@@ -1,0 +1,164 @@
+// The CSV reader: RFC 4180 as tolmsg-script writes it and as spreadsheets
+// and Python's csv module write it back (UTF-8 with or without the byte order
+// mark, CR LF or LF), the header row naming the columns.
+
+#include <string>
+#include <vector>
+
+#include "insert/translation.h"
+#include "shared/utf8.h"
+
+namespace {
+
+struct CsvRecord {
+    std::vector<std::string> fields;
+    std::size_t line; // where it starts
+};
+
+// The records, or the line where a quoted field is left open.
+struct CsvRecords {
+    std::vector<CsvRecord> records;
+    std::size_t unclosed_at = 0;
+};
+
+CsvRecords csv_records(std::string_view text)
+{
+    CsvRecords read;
+    std::size_t line = 1, at = 0;
+    while (at < text.size()) {
+        CsvRecord record{{}, line};
+        for (;;) { // a field each turn
+            std::string field;
+            if (at < text.size() && text[at] == '"') {
+                const std::size_t opened_on = line;
+                ++at;
+                for (;;) {
+                    if (at >= text.size()) {
+                        read.unclosed_at = opened_on;
+                        return read;
+                    }
+                    const char c = text[at++];
+                    if (c == '"') {
+                        if (at < text.size() && text[at] == '"') {
+                            field += '"';
+                            ++at;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field += c;
+                }
+            }
+            // Unquoted, or what follows a closing quote up to the separator.
+            while (at < text.size() && text[at] != ',' && text[at] != '\n') field += text[at++];
+            // A line break in a cell, CR LF or LF, is a line break.
+            std::string cell;
+            for (std::size_t k = 0; k < field.size(); ++k) {
+                if (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] == '\n')) continue;
+                cell += field[k];
+            }
+            record.fields.push_back(std::move(cell));
+            if (at < text.size() && text[at] == ',') {
+                ++at;
+                continue;
+            }
+            break;
+        }
+        if (at < text.size()) { // the line feed that ends the record
+            ++at;
+            ++line;
+        }
+        read.records.push_back(std::move(record));
+    }
+    return read;
+}
+
+std::string lower_case_trimmed(const std::string& text)
+{
+    std::size_t from = 0, to = text.size();
+    while (from < to && text[from] == ' ') ++from;
+    while (to > from && text[to - 1] == ' ') --to;
+    std::string lower = text.substr(from, to - from);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// The line where the first byte that is not UTF-8 stands, or 0.
+std::size_t line_not_utf8(std::string_view text)
+{
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\n') ++line;
+        if (!next_utf8_character(text, at)) return line;
+    }
+    return 0;
+}
+
+} // namespace
+
+Translation read_csv_translation(std::string_view file)
+{
+    Translation translation;
+    const auto error = [&](std::size_t line, std::string message) { translation.errors.push_back({line, std::move(message)}); };
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
+    if (const std::size_t line = line_not_utf8(file); line != 0) {
+        error(line, "the file is not UTF-8 (a spreadsheet saved as Shift-JIS?): save it as \"CSV UTF-8\"");
+        return translation;
+    }
+    const CsvRecords read = csv_records(file);
+    if (read.unclosed_at != 0) {
+        error(read.unclosed_at, "a quoted field that is never closed");
+        return translation;
+    }
+    if (read.records.empty()) {
+        error(0, "no header row: the file is empty");
+        return translation;
+    }
+    // The columns that count, by the header row's names.
+    const std::vector<std::string>& names = read.records[0].fields;
+    std::optional<std::size_t> number_column, offset_column, text_column, translation_column;
+    for (std::size_t column = 0; column < names.size(); ++column) {
+        const std::string name = lower_case_trimmed(names[column]);
+        std::optional<std::size_t>* which = name == "number" ? &number_column : name == "offset" ? &offset_column
+                                          : name == "text" ? &text_column : name == "translation" ? &translation_column
+                                          : nullptr;
+        if (which == nullptr) continue;
+        if (*which) {
+            error(read.records[0].line, "the header row names the column '" + name + "' twice");
+            return translation;
+        }
+        *which = column;
+    }
+    if (!number_column || !offset_column || (!text_column && !translation_column)) {
+        error(read.records[0].line, "the header row must name the columns number, offset and translation or text");
+        return translation;
+    }
+    const std::size_t new_text_column = translation_column ? *translation_column : *text_column;
+    for (std::size_t k = 1; k < read.records.size(); ++k) {
+        const CsvRecord& record = read.records[k];
+        const auto cell = [&](std::size_t column) {
+            return column < record.fields.size() ? record.fields[column] : std::string();
+        };
+        bool blank = true;
+        for (const std::string& field : record.fields) blank &= field.empty();
+        if (blank) continue; // an empty line, as at the end of some files
+        const std::optional<std::size_t> number = message_number_of(cell(*number_column));
+        const std::optional<std::uint32_t> offset = message_offset_of(cell(*offset_column));
+        if (!number || !offset) {
+            error(record.line, "the number '" + cell(*number_column) + "' and offset '" + cell(*offset_column) +
+                                   "' do not name a message (12 and 0xFB5C54, say)");
+            continue;
+        }
+        TranslationEntry entry;
+        entry.number = *number;
+        entry.offset = *offset;
+        if (translation_column && text_column) entry.original = cell(*text_column);
+        if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
+        entry.line = entry.text_line = record.line;
+        translation.entries.push_back(std::move(entry));
+    }
+    return translation;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "char_table.h"
+#include "insert/region_insert.h"
+#include "insert/translation.h"
+
+// A translation put into a whole image, in the image's own byte order: the
+// region taken out as the big-endian image holds it, the translation put in
+// (region_insert.h), and the new region put back, every byte outside it as
+// it was (checked). The image must hold the whole region.
+struct ImageInsert {
+    std::string image; // the new image; empty when there are problems
+    // The file's bytes that may differ from the input's, for the patch.
+    std::uint64_t changed_from = 0, changed_to = 0;
+    std::vector<MessageChange> changes;
+    std::vector<InsertProblem> problems;
+    std::size_t named = 0, kept = 0;
+};
+
+ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "insert/translation.h"
+
+// tolmsg-insert's command line:
+//
+//   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
+//                 [--patch PATCH.bps] IMAGE TRANSLATION
+//   tolmsg-insert --help | --version
+//
+// At least one of --output and --patch. Without --format, TRANSLATION's
+// extension tells the format (.po, .pot, .csv, .json). "--name=value" works
+// too; options may stand anywhere, each at most once; "--" ends them.
+struct InsertOptions {
+    enum Action { RUN, HELP, VERSION } action = RUN;
+    std::string table = "tol.tbl";
+    TranslationFormat format = TRANSLATION_PO;
+    std::optional<std::string> output, patch;
+    std::string image, translation;
+};
+
+struct InsertCommandLine {
+    InsertOptions options;
+    std::string error; // what is wrong with the command line; empty when nothing is
+};
+
+InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args);

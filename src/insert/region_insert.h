@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "insert/text_encoder.h"
+#include "insert/translation.h"
+#include "shared/record_walk.h"
+
+// A translation put into the message region, every message in place: the
+// translation's entries matched with the image's messages, each new text
+// encoded and fitted into its message's room, the new region made, and then
+// walked again and checked before anyone writes it.
+
+struct MessageChange {
+    std::size_t number;
+    std::uint32_t offset;
+    std::size_t old_length, new_length, room;
+};
+
+struct InsertProblem {
+    std::size_t line = 0; // of the translation, from 1; 0 when no line is concerned
+    std::string message;
+    bool fault = false;   // the program's own fault, found by the check after writing
+};
+
+// One message's new text made into its record, as far as it goes: what the
+// browser page shows as the user types (the length, the room, what the
+// table cannot write).
+struct MessageFit {
+    std::string record;  // the new record; empty after an error
+    std::size_t length;  // the L the text needs (0 when it could not be encoded)
+    std::size_t room;    // the largest L the message may take
+    std::vector<std::string> errors;
+};
+MessageFit fit_message_text(const Message& message, std::size_t space, const TextEncoder& encoder, std::string_view text);
+
+struct RegionInsert {
+    std::string region; // the new region, as given: the big-endian bytes from `start` on
+    std::vector<MessageChange> changes;
+    std::vector<InsertProblem> problems; // nothing may be written when there are any
+    std::size_t named = 0, kept = 0;     // messages the translation names, and of those left as they are
+};
+
+// `region` holds the big-endian image's bytes from `start` through `end`
+// and the byte after it where the image has one.
+RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
+                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "char_table.h"
+#include "shared/script_text.h"
+
+// A message's text, as tolmsg-script shows it, turned back into the codes
+// that show it so: the inverse of the script's text rule (script_text.h).
+//
+//   - {XX} is the byte XX, whatever its kind; {00} and {0B} followed by a
+//     line break are one code each; a bare line break is 0A; {{ and }} are
+//     the braces.
+//   - Every other character is the lowest text code whose table entry is
+//     that character's CP932 bytes; failing that, the lowest text code whose
+//     entry raised by a voicing mark is (the code, then 80 or 81): exactly
+//     the codes whose script text is the character. Right after a text code
+//     that has taken no mark, 80 and 81 would be read as its mark, so another
+//     code is used for a character there, where the table has one.
+
+struct EncodeError {
+    std::size_t line, column; // in the text, from 1; the column counts characters
+    std::string message;
+};
+
+struct EncodedText {
+    std::string codes; // the message's codes, without header or last byte
+    std::vector<EncodeError> errors;
+};
+
+class TextEncoder {
+public:
+    explicit TextEncoder(const CharTable& table);
+
+    EncodedText encode(std::string_view text) const;
+
+    // The script's text of each code in each form, which the encoder inverts.
+    const CodeTexts& texts() const { return texts_; }
+
+private:
+    struct Choice {
+        unsigned char code, mark; // mark 0 for the plain form
+    };
+    CodeTexts texts_;
+    // Each character's codes, best first.
+    std::unordered_map<std::string, std::vector<Choice>> choices_;
+};
+
+// Whether the text spells a code in a way the script does not show it: a tag
+// of a text code ({2A}, which the script may show as its character, and
+// {80} or {81}, which may be taken as a mark), or {00} or {0B} without the
+// line break that the script writes after them. Such a text is written as
+// those bytes, and reads back in the script's own spelling.
+bool spells_codes_as_tags(std::string_view text, const CodeTexts& texts);

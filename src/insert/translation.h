@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A translation as a team hands it back, read from one of the formats that
+// tolmsg-script writes, without the image: the messages it names and their
+// new texts, and what is wrong with the file, each with its line.
+
+struct TranslationEntry {
+    std::size_t number = 0;
+    std::uint32_t offset = 0;
+    // The message's text as the translation was made from, where the file
+    // carries it beside the new one (PO msgid; CSV and JSON text beside a
+    // translation).
+    std::optional<std::string> original;
+    // The new text; none where the message is to stay as it is (an empty
+    // translation, a fuzzy PO entry).
+    std::optional<std::string> text;
+    std::size_t line = 0;      // where the entry starts in the file, from 1
+    std::size_t text_line = 0; // where its new text starts
+};
+
+struct TranslationError {
+    std::size_t line = 0; // from 1; 0 when it concerns the whole file
+    std::string message;
+};
+
+struct Translation {
+    std::vector<TranslationEntry> entries;
+    std::vector<TranslationError> errors;
+};
+
+enum TranslationFormat { TRANSLATION_PO, TRANSLATION_CSV, TRANSLATION_JSON };
+
+// The format a file name's extension tells (.po, .pot, .csv, .json, in any
+// case), or none.
+std::optional<TranslationFormat> translation_format_of_name(std::string_view name);
+// "po", "csv" or "json" read as a format, or none.
+std::optional<TranslationFormat> translation_format_named(std::string_view name);
+
+// Each reader takes the file's bytes. A file that has errors may still give
+// entries: callers write nothing when there are errors.
+Translation read_po_translation(std::string_view file);
+Translation read_csv_translation(std::string_view file);
+Translation read_json_translation(std::string_view file);
+Translation read_translation(TranslationFormat format, std::string_view file);
+
+// The "NUMBER @0xOFFSET" that tolmsg-script's PO gives as context, read.
+struct MessagePlace {
+    std::size_t number;
+    std::uint32_t offset;
+};
+std::optional<MessagePlace> message_place_of_context(std::string_view context);
+// A message's number ("12") or offset ("0xFB5C54", or in decimal) as a
+// CSV or JSON field holds it.
+std::optional<std::size_t> message_number_of(std::string_view field);
+std::optional<std::uint32_t> message_offset_of(std::string_view field);

@@ -1,0 +1,96 @@
+// The encoder: a text as tolmsg-script shows it back into the codes that
+// show it so, every code kind and every way a kana is written, and the
+// characters it cannot write, with their places.
+
+#include <gtest/gtest.h>
+
+#include "insert/text_encoder.h"
+#include "support/test_support.h"
+
+namespace {
+
+// か on 2A and again on 40, が on 2B only after 40 (so が is 2B, the
+// lowest plain code), は on 30 (ぱ only as 30 81), ば on 80 (so ば after a
+// text code must be 30 80), ひ on 81 alone (nothing else writes it), A,
+// braces, a space (no character: only its tag) and ー.
+const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x40, "\x82\xA9"}, {0x2B, "\x82\xAA"}, {0x30, "\x82\xCD"},
+                                    {0x80, "\x82\xCE"}, {0x81, "\x82\xD0"}, {0x31, "A"}, {0x37, "{"},
+                                    {0x38, "}"}, {0xAC, " "}, {0x1A, "\x81\x5B"}});
+
+TEST(TextEncoder, WritesEachCharacterAndTagAsTheScriptReadsIt)
+{
+    const TextEncoder encoder(TABLE);
+    const std::pair<std::string, std::string> cases[] = {
+        {"か", bytes({0x2A})},                         // the lowest of two codes
+        {"が", bytes({0x2B})},                         // a plain code before a code and mark
+        {"ぱ", bytes({0x30, 0x81})},                   // only as は and the mark
+        {"ば", bytes({0x80})},                         // on a code of its own...
+        {"Aば", bytes({0x31, 0x30, 0x80})},            // ...which after a text code would be a mark
+        {"ぱば", bytes({0x30, 0x81, 0x80})},           // after a code that took its mark, it is not
+        {"{05}ば", bytes({0x05, 0x80})},               // nor after a control code
+        {"A\nA{00}\nA{0B}\nA", bytes({0x31, 0x0A, 0x31, 0x00, 0x31, 0x0B, 0x31})},
+        {"{00}A", bytes({0x00, 0x31})},                // {00} without its line break is still 00
+        {"{{}}{11}{FF}", bytes({0x37, 0x38, 0x11, 0xFF})},
+        {"{AC}{2A}{80}", bytes({0xAC, 0x2A, 0x80})},   // tags are bytes, whatever the table holds
+        {"ーA", bytes({0x1A, 0x31})},
+    };
+    for (const auto& [text, codes] : cases) {
+        const EncodedText encoded = encoder.encode(text);
+        EXPECT_TRUE(encoded.errors.empty()) << text << ": " << encoded.errors[0].message;
+        EXPECT_EQ(encoded.codes, codes) << text;
+    }
+}
+
+TEST(TextEncoder, NamesWhatTheTableCannotWriteByLineAndColumn)
+{
+    const TextEncoder encoder(TABLE);
+    struct Case {
+        std::string text;
+        std::size_t line, column;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"かか\nAぷ", 2, 2, "U+3077 'ぷ': the table has no code for it"},
+        {"Aひ", 1, 2, "U+3072 'ひ': the table has it only on a code that, right after a text code, is read as"},
+        {"A A", 1, 2, "U+0020 ' ': the table has no code for it"},
+        {"A\tA", 1, 2, "U+0009: the table has no code for it"},
+        {"A{2a}", 1, 2, "a '{' that starts no tag"},
+        {"A}", 1, 2, "a '}' that ends no tag"},
+        {"{", 1, 1, "a '{' that starts no tag"},
+    };
+    for (const Case& wrong : cases) {
+        const EncodedText encoded = encoder.encode(wrong.text);
+        ASSERT_FALSE(encoded.errors.empty()) << wrong.text;
+        EXPECT_EQ(encoded.errors[0].line, wrong.line) << wrong.text;
+        EXPECT_EQ(encoded.errors[0].column, wrong.column) << wrong.text;
+        EXPECT_EQ(encoded.errors[0].message.substr(0, wrong.message.size()), wrong.message) << wrong.text;
+    }
+    EXPECT_TRUE(encoder.encode("ひ").errors.empty()); // first in the message, 81 is a code of its own
+}
+
+// Whatever the encoder writes reads back, by the script's rule, as the text
+// it was given.
+TEST(TextEncoder, WhatItWritesReadsBackAsTheText)
+{
+    const TextEncoder encoder(TABLE);
+    for (const std::string text : {"かがぱばAば", "ひかば\n{05}ー{{", "{00}\nぱ{0B}\nば"}) {
+        const EncodedText encoded = encoder.encode(text);
+        ASSERT_TRUE(encoded.errors.empty()) << text;
+        const std::string record = std::string(1, static_cast<char>(encoded.codes.size() + 1)) + encoded.codes + '\xFF';
+        const auto* data = reinterpret_cast<const unsigned char*>(record.data());
+        const WalkedRegion walked = walk_region({data, record.size()}, 0, static_cast<std::uint32_t>(record.size() - 1));
+        ASSERT_EQ(walked.messages.size(), 1u);
+        EXPECT_EQ(message_text(walked.messages[0], encoder.texts()), text);
+    }
+}
+
+TEST(TextEncoder, TellsTextsThatSpellCodesAsTags)
+{
+    const CodeTexts texts = code_texts(TABLE);
+    EXPECT_FALSE(spells_codes_as_tags("か{05}{00}\n{11}{{2A}}", texts));
+    EXPECT_TRUE(spells_codes_as_tags("{2A}", texts));
+    EXPECT_TRUE(spells_codes_as_tags("か{80}", texts));
+    EXPECT_TRUE(spells_codes_as_tags("{00}A", texts));
+}
+
+} // namespace

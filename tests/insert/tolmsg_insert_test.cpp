@@ -1,0 +1,297 @@
+// Runs the built tolmsg-insert on images the tests write, in every byte
+// order, with translations in every format, and checks the new image, the
+// patch (applied by the tests' own patcher), standard output and error, the
+// status, and that nothing is written after an error.
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "message_decoder.h"
+#include "platform/native_files.h"
+#include "support/bps_apply.h"
+#include "support/rom_image.h"
+#include "support/run_tool.h"
+#include "support/test_support.h"
+#include "support/walk_text.h"
+
+namespace {
+
+// か, が (also written か and the mark), は (ば and ぱ only with marks), A,
+// braces, a space (shown as its tag) and 勇.
+const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x2B, "\x82\xAA"}, {0x30, "\x82\xCD"}, {0x31, "A"},
+                                    {0x37, "{"}, {0x38, "}"}, {0xAC, " "}, {0x98, "\x97\x45"}});
+
+// Short and long records, filler between them, every code kind.
+//   #1 @0xFB5C54 L=8 room=10   {05}が (か and its mark) \n ぱ{12}
+//   #2 @0xFB5C5F L=4 room=4    A{{{00}\n
+//   #3 @0xFB5C64 L=3 room=3    {0B}\n}}
+//   #4 @0xFB5C68 L=261 room=281  が x 260
+//   #5 @0xFB5D83 L=3 room=511  {AC}A, the rest of the region filler
+const std::string REGION = bytes({0x08, 0x05, 0x2A, 0x80, 0x0A, 0x30, 0x81, 0x12, 0xFF, 0x00, 0x00,
+                                  0x04, 0x31, 0x37, 0x00, 0xFF, 0x03, 0x0B, 0x38, 0xFF}) +
+                           record_header(261) + std::string(260, '\x2B') + '\xFF' + std::string(20, '\0') +
+                           bytes({0x03, 0xAC, 0x31, 0xFF});
+const std::vector<std::string> TEXTS = {"{05}が\nぱ{12}", "A{{{00}\n", "{0B}\n}}", [] {
+                                            std::string ga;
+                                            for (int k = 0; k < 260; ++k) ga += "が";
+                                            return ga;
+                                        }(), "{AC}A"};
+const std::uint32_t OFFSETS[] = {0xFB5C54, 0xFB5C5F, 0xFB5C64, 0xFB5C68, 0xFB5D83};
+
+std::string json_string(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        if (c == '\n') quoted += "\\n";
+        else quoted += c;
+    }
+    return quoted + '"';
+}
+
+// A JSON list of new texts for messages by number.
+std::string edits(const std::vector<std::pair<std::size_t, std::string>>& texts)
+{
+    std::string json = "[";
+    for (const auto& [number, text] : texts) {
+        if (json.size() > 1) json += ",\n";
+        json += "{\"number\": " + std::to_string(number) + ", \"offset\": " + std::to_string(OFFSETS[number - 1]) +
+                ", \"translation\": " + json_string(text) + "}";
+    }
+    return json + "]\n";
+}
+
+// tolmsg-script's PO template with every msgstr filled in with its msgid,
+// as msginit does for English.
+std::string filled_po(const std::string& pot)
+{
+    std::string po, id;
+    bool in_id = false;
+    std::size_t at = 0;
+    while (at < pot.size()) {
+        const std::size_t end = pot.find('\n', at);
+        const std::string line = pot.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("msgid ")) {
+            in_id = true;
+            id = line.substr(6) + "\n";
+        } else if (in_id && line.starts_with("\"")) {
+            id += line + "\n";
+        } else if (line == "msgstr \"\"" && in_id && id != "\"\"\n") {
+            po += "msgstr " + id;
+            in_id = false;
+            continue;
+        } else {
+            in_id = false;
+        }
+        po += line + "\n";
+    }
+    return po;
+}
+
+class TolmsgInsert : public testing::Test {
+protected:
+    void SetUp() override { write_file(dir / "tol.tbl", table_file_bytes(TABLE)); }
+    RunResult run(const std::vector<std::string>& args) { return run_tolmsg_insert(dir.path(), args); }
+    RunResult script(const std::vector<std::string>& args) { return run_tolmsg_script(dir.path(), args); }
+    ScratchDir dir;
+};
+
+TEST_F(TolmsgInsert, HelpVersionAndWrongCommandLines)
+{
+    const RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, 28), console_text("usage: tolmsg-insert [--tabl"));
+    const RunResult version = run({"--version"});
+    EXPECT_EQ(version.out, console_text("tolmsg-insert " TOLMSG_VERSION "\n"));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"game.z64", "ja.po"}, "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both"},
+        {{"--output", "new.z64", "game.z64"}, "no translation given"},
+        {{"--output", "new.z64", "game.z64", "ja.txt"},
+         "the translation's format is not told by its name (.po, .pot, .csv, .json): give --format"},
+        {{"--format", "xml", "--output", "new.z64", "game.z64", "ja.po"}, "unknown format 'xml': po, csv or json"},
+        {{"--patch", "a.bps", "--patch=b.bps", "game.z64", "ja.po"}, "--patch given twice"},
+        {{"-o", "new.z64", "game.z64", "ja.po"}, "unknown option '-o'"},
+        {{"--output", "n", "a", "b", "c"}, "more than an image and a translation given"},
+    };
+    for (const auto& [args, error] : cases) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 2) << error;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, console_text("tolmsg-insert: " + error + "\nTry 'tolmsg-insert --help' for more information.\n"));
+    }
+}
+
+// The script as tolmsg-script writes it, inserted unchanged: the same image,
+// byte for byte, in every format and byte order, and a patch that changes
+// nothing.
+TEST_F(TolmsgInsert, TheUnchangedScriptGivesTheSameImage)
+{
+    for (const RomByteOrder order : {ROM_BIG_ENDIAN, ROM_BYTE_SWAPPED, ROM_LITTLE_ENDIAN}) {
+        write_rom_image_in_order(dir / "game.z64", REGION, order);
+        const std::string image = contents_of(dir / "game.z64");
+        for (const std::string format : {"po", "csv", "json"}) {
+            std::string translation = script({"--format", format, "game.z64"}).out;
+            if (format == "po") translation = filled_po(translation);
+            write_file(dir / ("script." + format), translation);
+            const RunResult result = run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "script." + format});
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, console_text("0 messages changed, 5 named kept as they were\n")) << format;
+            EXPECT_TRUE(contents_of(dir / "new.z64") == image) << format << " " << order;
+            EXPECT_EQ(apply_bps(contents_of(dir / "new.bps"), image).target, image) << format;
+        }
+    }
+}
+
+// New texts grown into filler, shrunk, across the 255/256 header boundary
+// both ways, with voiced and semi-voiced kana: the new image keeps the input's
+// byte order, reads back as the translation, and the patch makes it.
+TEST_F(TolmsgInsert, TranslatedTextsReadBackFromTheNewImage)
+{
+    std::vector<std::pair<std::size_t, std::string>> changed = {
+        {1, "{05}ばか\nA"}, {2, "A"}, {4, std::string(250, 'A')}, {5, "{AC}" + std::string(300, 'A') + "\n勇"}};
+    write_file(dir / "ja.json", edits(changed));
+    for (const RomByteOrder order : {ROM_BIG_ENDIAN, ROM_BYTE_SWAPPED, ROM_LITTLE_ENDIAN}) {
+        write_rom_image_in_order(dir / "game.z64", REGION, order);
+        const std::string image = contents_of(dir / "game.z64");
+        const RunResult result = run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "ja.json"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, console_text("#1 @0xFB5C54 L=8 -> 7 (room 10)\n"
+                                           "#2 @0xFB5C5F L=4 -> 2 (room 4)\n"
+                                           "#4 @0xFB5C68 L=261 -> 251 (room 281)\n"
+                                           "#5 @0xFB5D83 L=3 -> 304 (room 511)\n"
+                                           "4 messages changed, 0 named kept as they were\n"));
+        const std::string made = contents_of(dir / "new.z64");
+        EXPECT_EQ(made.substr(0, 4), image.substr(0, 4)) << order;
+        EXPECT_EQ(made.size(), image.size());
+        EXPECT_EQ(apply_bps(contents_of(dir / "new.bps"), image).target, made) << order;
+
+        std::vector<std::string> expected = TEXTS;
+        for (const auto& [number, text] : changed) expected[number - 1] = text;
+        EXPECT_EQ(json_message_texts(script({"--format", "json", "new.z64"}).out), expected) << order;
+    }
+}
+
+struct Refusal {
+    const char* what;
+    std::string translation; // ja.json
+    std::vector<std::string> args;
+    std::string err;
+};
+
+class RefusedRun : public TolmsgInsert, public testing::WithParamInterface<Refusal> {};
+
+// Status 1, a line an error on standard error, and nothing written: the
+// output that was there stays as it was, and no patch appears.
+TEST_P(RefusedRun, WritesNothing)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_rom_image(dir / "cut.z64", REGION, MESSAGE_REGION_END - 10);
+    write_file(dir / "other.z64", "\x12\x34\x56\x78");
+    write_file(dir / "plural.po", "msgctxt \"1 @0xFB5C54\"\nmsgid \"a\"\nmsgid_plural \"b\"\nmsgstr[0] \"c\"\n");
+    write_file(dir / "ja.json", GetParam().translation);
+    write_file(dir / "out.z64", "old");
+    const RunResult result = run(GetParam().args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, console_text(GetParam().err));
+    EXPECT_EQ(contents_of(dir / "out.z64"), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.bps"));
+    EXPECT_EQ(contents_of(dir / "game.z64").substr(MESSAGE_REGION_START, REGION.size()), REGION);
+}
+
+const std::vector<std::string> BOTH = {"--output", "out.z64", "--patch", "new.bps"};
+
+std::vector<std::string> with_both(std::vector<std::string> operands)
+{
+    std::vector<std::string> args = BOTH;
+    args.insert(args.end(), operands.begin(), operands.end());
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRun,
+    testing::Values(
+        Refusal{"too_long", edits({{1, "AAAAAAAAAAAA"}}), with_both({"game.z64", "ja.json"}),
+                "tolmsg-insert: ja.json:1: #1 @0xFB5C54: the text needs L=13, but its room is 10\n"},
+        Refusal{"unwritable", edits({{2, "A\nぷ"}}), with_both({"game.z64", "ja.json"}),
+                "tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 2, column 1: U+3077 'ぷ': the table has no code for it\n"},
+        Refusal{"another_image", "[{\"number\": 2, \"offset\": 16473172, \"translation\": \"A\"},\n"
+                                 " {\"number\": 9, \"offset\": 16473172, \"translation\": \"A\"}]",
+                with_both({"game.z64", "ja.json"}),
+                "tolmsg-insert: ja.json:1: #2 @0xFB5C54: message #2 of this image is at 0xFB5C5F: the translation "
+                "was made from another image\n"
+                "tolmsg-insert: ja.json:2: #9 @0xFB5C54: this image has 5 messages: the translation was made from "
+                "another image\n"},
+        Refusal{"cut_image", edits({{1, "A"}}), with_both({"cut.z64", "ja.json"}),
+                "tolmsg-insert: cut.z64: the image ends inside the message region: only a whole region can be "
+                "changed\n"},
+        Refusal{"not_an_image", edits({{1, "A"}}), with_both({"other.z64", "ja.json"}),
+                "tolmsg-insert: other.z64: not an N64 image: it starts neither 80 37 12 40 nor with those bytes "
+                "in another order\n"},
+        Refusal{"plural", "", with_both({"game.z64", "plural.po"}),
+                "tolmsg-insert: plural.po:1: plural forms (msgid_plural, msgstr[N]): the game's messages have none\n"},
+        Refusal{"missing", "", with_both({"game.z64", "none.po"}),
+                "tolmsg-insert: none.po: cannot open: No such file or directory\n"},
+        Refusal{"output_is_the_image", edits({{1, "A"}}), {"--patch", "new.bps", "--output", "./game.z64", "game.z64", "ja.json"},
+                "tolmsg-insert: ./game.z64: is the image itself: the original is never overwritten\n"},
+        Refusal{"patch_is_the_output", edits({{1, "A"}}), {"--patch", "out.z64", "--output", "out.z64", "game.z64", "ja.json"},
+                "tolmsg-insert: out.z64: is named by both --output and --patch: one file cannot hold both\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// However the image is named: a hard link, and on POSIX a symbolic link.
+TEST_F(TolmsgInsert, NeverWritesOverTheImage)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json", edits({{1, "A"}}));
+    const std::string image = contents_of(dir / "game.z64");
+    std::filesystem::create_hard_link(dir / "game.z64", dir / "hard.z64");
+    std::vector<std::string> names{"hard.z64"};
+#ifndef _WIN32
+    std::filesystem::create_symlink("game.z64", dir / "link.z64");
+    names.push_back("link.z64");
+#endif
+    for (const std::string& name : names) {
+        const RunResult result = run({"--output", name, "game.z64", "ja.json"});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(result.err, console_text("tolmsg-insert: " + name + ": is the image itself: the original is never "
+                                           "overwritten\n"));
+        EXPECT_TRUE(contents_of(dir / "game.z64") == image);
+    }
+}
+
+// The new image and the patch are written together or not at all: a patch
+// that cannot be written leaves the output as it was, and nothing beside it.
+TEST_F(TolmsgInsert, OutputAndPatchAllOrNothing)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json", edits({{1, "A"}}));
+    write_file(dir / "out.z64", "old");
+    const RunResult result = run({"--output", "out.z64", "--patch", "absent/new.bps", "game.z64", "ja.json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, 44), "tolmsg-insert: absent/new.bps: cannot write:") << result.err;
+    EXPECT_EQ(contents_of(dir / "out.z64"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.z64", "ja.json", "out.z64", "tol.tbl"}));
+}
+
+TEST_F(TolmsgInsert, AtMostTwentyErrorsThenHowManyMore)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    std::string json = "[";
+    for (int k = 0; k < 25; ++k) json += std::string(k ? ",\n" : "") + "{\"number\": 1, \"offset\": 1, \"translation\": \"A\"}";
+    write_file(dir / "ja.json", json + "]");
+    const RunResult result = run({"--patch", "new.bps", "game.z64", "ja.json"});
+    EXPECT_EQ(result.status, 1);
+    const std::string first = "tolmsg-insert: ja.json:1: #1 @0x000001: message #1 of this image is at 0xFB5C54: the "
+                              "translation was made from another image\n";
+    EXPECT_EQ(result.err.substr(0, console_text(first).size()), console_text(first));
+    EXPECT_EQ(result.err.substr(result.err.size() - console_text("tolmsg-insert: and 5 more errors\n").size()),
+              console_text("tolmsg-insert: and 5 more errors\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.bps"));
+}
+
+} // namespace
