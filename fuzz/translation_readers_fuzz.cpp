@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 #include "shared/utf8.h"
 
 namespace {

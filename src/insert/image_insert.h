@@ -7,7 +7,7 @@
 
 #include "char_table.h"
 #include "insert/region_insert.h"
-#include "insert/translation.h"
+#include "shared/translation.h"
 
 // A translation put into a whole image, in the image's own byte order: the
 // region taken out as the big-endian image holds it, the translation put in

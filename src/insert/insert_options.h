@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 
 // tolmsg-insert's command line:
 //

@@ -19,7 +19,7 @@
 #include "insert/bps_patch.h"
 #include "insert/image_insert.h"
 #include "insert/insert_options.h"
-#include "insert/translation.h"
+#include "shared/translation.h"
 #include "platform/native_files.h"
 #include "platform/same_file.h"
 #include "shared/command_line.h"

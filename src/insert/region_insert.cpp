@@ -2,30 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <span>
 
 #include "insert/record_fit.h"
 #include "shared/message_room.h"
+#include "shared/translation_match.h"
 
 namespace {
-
-std::string hex_offset(std::uint32_t offset)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(offset));
-    return text;
-}
-
-// Built piece by piece: GCC 12 at -O3 warns wrongly about "#" + a string.
-std::string place_of(std::size_t number, std::uint32_t offset)
-{
-    std::string place = "#";
-    place += std::to_string(number);
-    place += " @";
-    place += hex_offset(offset);
-    return place;
-}
 
 std::span<const unsigned char> as_bytes(std::string_view text)
 {
@@ -59,9 +42,9 @@ void check_region(const RegionInsert& inserted, const WalkedRegion& old_walk, st
     for (std::size_t k = 0; k < walked.messages.size(); ++k) {
         const Message& now = walked.messages[k];
         const Message& before = old_walk.messages[k];
-        const std::string place = place_of(before.number, before.offset);
+        const std::string place = message_place(before.number, before.offset);
         if (now.offset != before.offset || now.number != before.number) {
-            fault(place + " moved to " + place_of(now.number, now.offset));
+            fault(place + " moved to " + message_place(now.number, now.offset));
             return;
         }
         const PlannedChange* change = change_of[k];
@@ -102,6 +85,11 @@ MessageFit fit_message_text(const Message& message, std::size_t space, const Tex
     return fit;
 }
 
+bool message_changeable(const Message& message, std::uint32_t end)
+{
+    return message.complete && message.offset + record_header_size(message.length) + message.length - 1 <= end;
+}
+
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries)
 {
@@ -110,39 +98,22 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
     const auto problem = [&](std::size_t line, std::string message) { inserted.problems.push_back({line, std::move(message)}); };
     const WalkedRegion walked = walk_region(as_bytes(region), start, end);
     const std::vector<std::size_t> spaces = message_spaces(walked, end);
-    const std::size_t count = walked.messages.size();
 
-    std::map<std::size_t, std::size_t> named_on; // message number -> the line that named it
+    TranslationMatcher matcher(walked, encoder.texts());
     std::vector<PlannedChange> changes;
     for (const TranslationEntry& entry : entries) {
-        const std::string place = place_of(entry.number, entry.offset);
-        if (entry.number == 0 || entry.number > count) {
-            problem(entry.line, place + ": this image has " + std::to_string(count) +
-                                    " messages: the translation was made from another image");
+        const EntryMatch match = matcher.match(entry);
+        if (!match.problem.empty()) {
+            problem(entry.line, match.problem);
             continue;
         }
-        const Message& message = walked.messages[entry.number - 1];
-        if (message.offset != entry.offset) {
-            problem(entry.line, place + ": message #" + std::to_string(entry.number) + " of this image is at " +
-                                    hex_offset(message.offset) + ": the translation was made from another image");
-            continue;
-        }
-        if (const auto [first, fresh] = named_on.emplace(entry.number, entry.line); !fresh) {
-            problem(entry.line, place + " is named twice (first on line " + std::to_string(first->second) + ")");
-            continue;
-        }
-        ++inserted.named;
-        const std::string old_text = message_text(message, encoder.texts());
-        if (entry.original && *entry.original != old_text) {
-            problem(entry.line, place + ": its original text is not this image's: the translation was made from "
-                                        "another image (or with another table)");
-            continue;
-        }
-        if (!entry.text || *entry.text == old_text) {
+        if (match.unchanged) {
             ++inserted.kept;
             continue;
         }
-        if (!message.complete || message.offset + record_header_size(message.length) + message.length - 1 > end) {
+        const Message& message = walked.messages[match.index];
+        const std::string place = message_place(entry.number, entry.offset);
+        if (!message_changeable(message, end)) {
             problem(entry.text_line, place + " runs past the region's end or is cut by the image: it cannot be changed");
             continue;
         }
@@ -154,6 +125,7 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text});
         inserted.changes.push_back({entry.number, entry.offset, message.length, fit.length, fit.room});
     }
+    inserted.named = matcher.named();
     if (!inserted.problems.empty()) return inserted;
 
     // Each record in place; the bytes it no longer uses become filler.

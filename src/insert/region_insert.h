@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "insert/text_encoder.h"
-#include "insert/translation.h"
+#include "shared/translation.h"
 #include "shared/record_walk.h"
 
 // A translation put into the message region, every message in place: the
@@ -37,6 +37,10 @@ struct MessageFit {
     std::vector<std::string> errors;
 };
 MessageFit fit_message_text(const Message& message, std::size_t space, const TextEncoder& encoder, std::string_view text);
+
+// Whether a new text can be put into the message: it is complete and its
+// record ends inside the region (`end`, its last byte).
+bool message_changeable(const Message& message, std::uint32_t end);
 
 struct RegionInsert {
     std::string region; // the new region, as given: the big-endian bytes from `start` on

@@ -1,7 +1,7 @@
 // tolmsg-script: prints the messages of Tolvane's message region with their
 // numbers, places and codes, as text, CSV, JSON or a gettext PO template.
 //
-//   tolmsg-script [--format FORMAT] [--table FILE] IMAGE
+//   tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE
 //
 // Output is UTF-8, the same bytes on every platform. Errors go to standard
 // error, one line each, as "tolmsg-script: FILE: message", or as
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/named_rom.h"
@@ -23,6 +24,8 @@
 #include "script/script_formats.h"
 #include "script/script_options.h"
 #include "shared/table_file.h"
+#include "shared/translation.h"
+#include "shared/translation_match.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -31,7 +34,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tolmsg-script [--format FORMAT] [--table FILE] IMAGE\n"
+    "usage: tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE\n"
     "       tolmsg-script --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -41,6 +44,10 @@ constexpr const char* HELP_BODY =
     "\n"
     "  --format FORMAT  text (the default), csv, json or po (a gettext template)\n"
     "  --table FILE     the char table, or a listing of it (default tol.tbl)\n"
+    "  --translation FILE\n"
+    "                   a translation (PO, CSV or JSON, told by its name) written\n"
+    "                   beside the script: PO's msgstr, a CSV column and a JSON\n"
+    "                   member \"translation\" (csv, json and po only)\n"
     "  IMAGE            the image in any byte order; '-' reads standard input\n"
     "\n"
     "Codes that print no character show as tags: {05} for a control code, {11}\n"
@@ -67,6 +74,61 @@ std::optional<CharTable> load_table(const std::string& name, std::FILE* err)
     return named.table;
 }
 
+// Whether a PO's msgid and msgstr differ in starting or ending with a line
+// break, which msgfmt --check refuses.
+bool line_breaks_differ(std::string_view original, std::string_view text)
+{
+    const auto starts = [](std::string_view s) { return !s.empty() && s.front() == '\n'; };
+    const auto ends = [](std::string_view s) { return !s.empty() && s.back() == '\n'; };
+    return starts(original) != starts(text) || ends(original) != ends(text);
+}
+
+// The translation named by --translation, as a new text for each message of
+// the walk; or nothing, after its errors are reported. For a PO, a warning
+// where msgfmt --check will refuse an entry.
+std::optional<ScriptTranslation> read_script_translation(const std::string& name, const WalkedRegion& walked,
+                                                         const CharTable& table, bool po, std::FILE* err)
+{
+    const std::string shown_name = shown_file_name(name);
+    const std::optional<TranslationFormat> format = translation_format_of_name(name);
+    if (!format) {
+        report(err, shown_name, "a translation is a .po, .csv or .json file");
+        return std::nullopt;
+    }
+    const FileBytes file = read_file_bytes(name);
+    if (!file.error.empty()) {
+        report(err, shown_name, file.error);
+        return std::nullopt;
+    }
+    const Translation translation = read_translation(*format, file.bytes);
+    bool wrong = false;
+    for (const TranslationError& error : translation.errors) {
+        report(err, FilePlace{shown_name, error.line}, error.message);
+        wrong = true;
+    }
+    ScriptTranslation texts(walked.messages.size());
+    const CodeTexts code_texts_of_table = code_texts(table);
+    TranslationMatcher matcher(walked, code_texts_of_table);
+    for (const TranslationEntry& entry : translation.entries) {
+        const EntryMatch match = matcher.match(entry);
+        if (!match.problem.empty()) {
+            report(err, FilePlace{shown_name, entry.line}, match.problem);
+            wrong = true;
+        } else if (entry.text) {
+            texts[match.index] = *entry.text;
+            const Message& message = walked.messages[match.index];
+            if (po && line_breaks_differ(message_text(message, code_texts_of_table), *entry.text)) {
+                report(err, FilePlace{shown_name, entry.text_line},
+                       "warning: " + message_place(entry.number, entry.offset) +
+                           ": the translation starts or ends with a line break where the message does not, "
+                           "or the other way round: msgfmt --check refuses such an entry");
+            }
+        }
+    }
+    if (wrong) return std::nullopt;
+    return texts;
+}
+
 int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 {
     const std::string shown_name = shown_file_name(options.image);
@@ -80,7 +142,13 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
     const WalkedRegion walked = walk_region(region.bytes, start, end);
-    const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table});
+    std::optional<ScriptTranslation> translation;
+    if (options.translation) {
+        translation = read_script_translation(*options.translation, walked, *table, options.format == SCRIPT_PO, err);
+        if (!translation) return 1;
+    }
+    const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table},
+                                           translation ? &*translation : nullptr);
     use_binary_mode(out);
     std::fwrite(script.view().data(), 1, script.size(), out);
 

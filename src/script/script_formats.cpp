@@ -198,10 +198,19 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
     return out;
 }
 
-TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
+// A message's new text, or nothing.
+const std::string* new_text(const ScriptTranslation* translation, const Message& message)
+{
+    if (translation == nullptr || message.number > translation->size()) return nullptr;
+    const std::optional<std::string>& text = (*translation)[message.number - 1];
+    return text ? &*text : nullptr;
+}
+
+TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
 {
     TextBuffer out = buffer_for(source);
-    out.append("\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
+    out.append(translation ? "\xEF\xBB\xBF" "number,offset,length,complete,text,room,translation\r\n"
+                           : "\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_number(put, message.number);
@@ -223,13 +232,20 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces)
         put = out.room(HEADING_ROOM);
         put = put_literal(put, ",");
         put = put_number(put, message_room(source.walked, message.number - 1, source.end));
-        put = put_literal(put, "\r\n");
         out.keep(put);
+        if (translation) {
+            out.append(',');
+            if (const std::string* text = new_text(translation, message)) {
+                const std::string valid = valid_utf8(*text);
+                out.append(needs_quotes(valid) ? '"' + csv_escaped(valid) + '"' : valid);
+            }
+        }
+        out.append("\r\n");
     }
     return out;
 }
 
-TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
+TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
 {
     TextBuffer out = buffer_for(source);
     out.append("{\"image\": " + json_string(source.image_name));
@@ -260,6 +276,11 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces)
         put = put_literal(put, ", \"text\": \"");
         out.keep(put);
         append_message_text(out, message, pieces);
+        if (translation) {
+            const std::string* text = new_text(translation, message);
+            // Its closing quote opens the next member.
+            out.append("\", \"translation\": \"" + (text ? c_escaped(valid_utf8(*text)) : std::string()));
+        }
         put = out.room(2 * message.record.size() + 64);
         put = put_literal(put, "\", \"bytes\": \"");
         put = put_hex(put, message.record);
@@ -294,7 +315,36 @@ void append_po_string(TextBuffer& out, const std::string& escaped)
     if (from < escaped.size()) out.append('"' + escaped.substr(from) + "\"\n");
 }
 
-TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
+// A PO string's contents for a text given from outside (a translation),
+// which may hold any control character: gettext's escapes, octal for the
+// ones without a letter.
+std::string po_escaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escaped += '\\';
+            escaped += static_cast<char>('0' + (byte >> 6));
+            escaped += static_cast<char>('0' + (byte >> 3 & 7));
+            escaped += static_cast<char>('0' + (byte & 7));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
 {
     TextBuffer out = buffer_for(source);
     out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name)) + ", by tolmsg-script.\n");
@@ -328,21 +378,26 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces)
         TextBuffer text;
         append_message_text(text, message, pieces);
         append_po_string(out, std::string(text.view()));
-        out.append("msgstr \"\"\n");
+        if (const std::string* translated = new_text(translation, message)) {
+            out.append("msgstr ");
+            append_po_string(out, po_escaped(valid_utf8(*translated)));
+        } else {
+            out.append("msgstr \"\"\n");
+        }
     }
     return out;
 }
 
 } // namespace
 
-TextBuffer write_script(ScriptFormat format, const ScriptSource& source)
+TextBuffer write_script(ScriptFormat format, const ScriptSource& source, const ScriptTranslation* translation)
 {
     const CodeTexts texts = code_texts(source.table);
     switch (format) {
     case SCRIPT_TEXT: return write_text(source, code_pieces(texts, as_is));
-    case SCRIPT_CSV: return write_csv(source, code_pieces(texts, csv_escaped));
-    case SCRIPT_JSON: return write_json(source, code_pieces(texts, c_escaped));
-    case SCRIPT_PO: return write_po(source, code_pieces(texts, c_escaped));
+    case SCRIPT_CSV: return write_csv(source, code_pieces(texts, csv_escaped), translation);
+    case SCRIPT_JSON: return write_json(source, code_pieces(texts, c_escaped), translation);
+    case SCRIPT_PO: return write_po(source, code_pieces(texts, c_escaped), translation);
     }
     return TextBuffer();
 }

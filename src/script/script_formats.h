@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "char_table.h"
 #include "shared/record_walk.h"
@@ -33,4 +35,11 @@ struct ScriptSource {
     const CharTable& table;
 };
 
-TextBuffer write_script(ScriptFormat format, const ScriptSource& source);
+// A translation written beside the script: for each message in order, its
+// new text, or none where it has none. CSV gets a last column
+// "translation", JSON a "translation" member after "text", PO the msgstr;
+// each empty where the message has no new text. (The text format has no
+// place for it.)
+using ScriptTranslation = std::vector<std::optional<std::string>>;
+
+TextBuffer write_script(ScriptFormat format, const ScriptSource& source, const ScriptTranslation* translation = nullptr);

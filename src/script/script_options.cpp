@@ -34,7 +34,8 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
     ScriptCommandLine parsed;
     ScriptOptions& options = parsed.options;
     std::vector<std::string> images;
-    bool help = false, version = false, options_ended = false, format_given = false, table_given = false;
+    bool help = false, version = false, options_ended = false, format_given = false, table_given = false,
+         translation_given = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (is_operand(arg, options_ended)) {
@@ -53,9 +54,9 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             version = true;
             continue;
         }
-        // --format and --table take a value.
+        // --format, --table and --translation take a value.
         const std::string name = arg.substr(0, arg.find('='));
-        if (name != "--format" && name != "--table") {
+        if (name != "--format" && name != "--table" && name != "--translation") {
             parsed.error = "unknown option '" + name + "'";
             return parsed;
         }
@@ -65,12 +66,20 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             return parsed;
         }
         const std::string& value = option.value;
-        bool& given = name == "--table" ? table_given : format_given;
+        bool& given = name == "--table" ? table_given : name == "--translation" ? translation_given : format_given;
         if (given) {
             parsed.error = name + " given twice";
             return parsed;
         }
         given = true;
+        if (name == "--translation") {
+            if (value.empty()) {
+                parsed.error = "--translation needs a file name";
+                return parsed;
+            }
+            options.translation = value;
+            continue;
+        }
         if (name == "--table") {
             if (value.empty()) {
                 parsed.error = "--table needs a file name";
@@ -92,6 +101,8 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
         options.action = ScriptOptions::VERSION;
     } else if (images.size() != 1) {
         parsed.error = images.empty() ? "no image given" : "more than one image given";
+    } else if (options.translation && options.format == SCRIPT_TEXT) {
+        parsed.error = "--translation needs --format csv, json or po: the text has no place for it";
     } else {
         options.image = images[0];
     }

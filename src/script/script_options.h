@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,16 +8,18 @@
 
 // tolmsg-script's command line:
 //
-//   tolmsg-script [--format FORMAT] [--table FILE] IMAGE
+//   tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE
 //   tolmsg-script --help | --version
 //
 // FORMAT is text, csv, json or po; "--format=json" and "--table=FILE" work
-// too, each option at most once. Options may stand before or after IMAGE; "--" ends them, so that an
+// too, each option at most once. --translation (a PO, CSV or JSON
+// translation, as tolmsg-insert reads it) needs csv, json or po. Options may stand before or after IMAGE; "--" ends them, so that an
 // image whose name starts with '-' can be named. IMAGE "-" is standard input.
 struct ScriptOptions {
     enum Action { RUN, HELP, VERSION } action = RUN;
     ScriptFormat format = SCRIPT_TEXT;
     std::string table = "tol.tbl";
+    std::optional<std::string> translation; // written beside the script
     std::string image;
 };
 

@@ -5,6 +5,9 @@ a PO made by gettext's msginit and edited by msgfilter (checked by msgfmt
 on the sample image the demo makes, in all three byte orders. Each inserted
 unchanged gives the same image; each translated one reads back through
 tolmsg-script as the translation; the BPS patch's CRC-32s are zlib's.
+A translation written beside the script by tolmsg-script --translation, as
+PO, CSV and JSON, is accepted by msgfmt --check, read by msgattrib and
+Python's csv and json, and inserts as the translation it was made from.
 
   insert_consumers_check.py TOLMSG_SCRIPT TOLMSG_INSERT TOLMSG_TABLE MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 
@@ -45,7 +48,7 @@ def in_order(image, order):
 
 def main():
     tolmsg_script, tolmsg_insert, tolmsg_table, make_sample_rom, examples, scratch = sys.argv[1:7]
-    missing = [tool for tool in ("msginit", "msgfilter", "msgfmt") if shutil.which(tool) is None]
+    missing = [tool for tool in ("msginit", "msgfilter", "msgfmt", "msgattrib") if shutil.which(tool) is None]
     if missing:
         print("missing: " + ", ".join(missing))
         sys.exit(1 if os.environ.get("CI") else SKIPPED)
@@ -130,7 +133,43 @@ def main():
             json.dump(document, file, ensure_ascii=True)
         insert(image, "team.json", [m.get("translation", m["text"]) for m in document["messages"]])
 
-    print("msginit, msgfilter, msgfmt --check, csv and json translations insert and read back in all three byte orders")
+    # tolmsg-script --translation: the edits (as the browser page keeps them:
+    # a list of messages with their original and new texts) written beside
+    # the script in each format, each of which inserts as the edits do.
+    messages = script_json("sample.z64")
+    edits = [{"number": m["number"], "offset": m["offset"], "text": m["text"], "translation": new}
+             for m, new in ((messages[0], "{05}WELCOME{AC}{11}！\nよい「たび」を。"),
+                            (messages[2], messages[2]["text"].replace("パン", "ほん")),
+                            (messages[4], "{05}LV{AC}3\nHP{AC}20"))]
+    edits.append({"number": messages[1]["number"], "offset": messages[1]["offset"], "translation": ""})
+    with open(os.path.join(scratch, "edits.json"), "w", encoding="utf-8") as file:
+        json.dump(edits, file, ensure_ascii=False)
+    want = {edit["number"]: edit["translation"] for edit in edits if edit["translation"]}
+    from_edits, _ = insert("sample.z64", "edits.json", [want.get(m["number"], m["text"]) for m in messages])
+    for form in ("po", "csv", "json"):
+        written = run(tolmsg_script, "--format", form, "--translation", "edits.json", "sample.z64", cwd=scratch)
+        with open(os.path.join(scratch, "beside." + form), "wb") as file:
+            file.write(written)
+        if form == "po":
+            run("msgfmt", "--check", "-o", os.devnull, "beside.po", cwd=scratch)
+            untranslated = run("msgattrib", "--untranslated", "--no-wrap", "beside.po", cwd=scratch).decode()
+            if untranslated.count("msgctxt") != len(messages) - len(want):
+                fail("beside.po: untranslated entries are not the messages left as they were")
+        elif form == "csv":
+            with open(os.path.join(scratch, "beside.csv"), encoding="utf-8-sig", newline="") as file:
+                rows = list(csv.DictReader(file))
+            if [row["translation"] for row in rows] != [want.get(m["number"], "") for m in messages]:
+                fail("beside.csv: the translation column is not the edits")
+        else:
+            document = json.loads(written)
+            if [m["translation"] for m in document["messages"]] != [want.get(m["number"], "") for m in messages]:
+                fail("beside.json: the translation members are not the edits")
+        made, _ = insert("sample.z64", "beside." + form, [want.get(m["number"], m["text"]) for m in messages])
+        if made != from_edits:
+            fail("beside.%s inserts as another image than the edits it was written from" % form)
+
+    print("msginit, msgfilter, msgfmt --check, csv and json translations insert and read back in all three byte orders; "
+          "tolmsg-script --translation's PO, CSV and JSON insert as their edits")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "shared/rom_region.h"
 #include "support/run_tool.h"
 #include "script/script_formats.h"
+#include "script/script_options.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -17,7 +18,7 @@
 
 namespace {
 
-const std::string USAGE = "usage: tolmsg-script [--format FORMAT] [--table FILE] IMAGE\n"
+const std::string USAGE = "usage: tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE\n"
                           "       tolmsg-script --help | --version\n";
 
 const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x30, "\x82\xCD"}, {0x31, "A"}, {0x32, ","}});
@@ -74,6 +75,8 @@ TEST_F(TolmsgScript, WrongCommandLinesSayWhatIsWrongWithStatus2)
         {{"-x", "game.z64"}, "unknown option '-x'"},
         {{"a.z64", "b.z64"}, "more than one image given"},
         {{"--format", "csv", "--format", "json", "game.z64"}, "--format given twice"},
+        {{"--translation", "edits.json", "game.z64"}, "--translation needs --format csv, json or po: the text has no place for it"},
+        {{"--format=po", "--translation=", "game.z64"}, "--translation needs a file name"},
     };
     for (const auto& [args, error] : cases) {
         const RunResult result = run(args);
@@ -173,6 +176,11 @@ TEST_P(FailingRun, SaysWhatIsWrong)
     write_file(dir / "swapped.z64", "\x37\x80\x40");
     write_file(dir / "short.tbl", std::string(300, '\x82'));
     write_file(dir / "bad.txt", "2A=か\n2B=かき\nZZ=a\n");
+    write_file(dir / "other.json", "[{\"number\": 9, \"offset\": \"0xFB5C54\", \"translation\": \"か\"},\n"
+                                   " {\"number\": 2, \"offset\": \"0xFB5C54\", \"translation\": \"か\"},\n"
+                                   " {\"number\": 1, \"offset\": \"0xFB5C54\", \"text\": \"か\", \"translation\": \"は\"}]\n");
+    write_file(dir / "broken.csv", "number,offset,translation\n1,0xFB5C54,\"か\n");
+    write_file(dir / "edits.txt", "");
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -196,8 +204,60 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.txt:2: more than one character: 'かき' (write one character, or the bytes as "
                 "\\xHH\\xHH)\n"
                 "bad.txt:3: bad hex code 'ZZ': a code is two hex digits, 00 to FF\n"
-                "tolmsg-script: bad.txt: neither a char table (512 bytes, not 22) nor a listing without errors\n"}),
+                "tolmsg-script: bad.txt: neither a char table (512 bytes, not 22) nor a listing without errors\n"},
+        Failure{"translation_of_another_image", {"--format=po", "--translation=other.json", "game.z64"},
+                "other.json:1: #9 @0xFB5C54: this image has 3 messages: the translation was made from another image\n"
+                "other.json:2: #2 @0xFB5C54: message #2 of this image is at 0xFB5C5F: the translation was made from "
+                "another image\n"
+                "other.json:3: #1 @0xFB5C54: its original text is not this image's: the translation was made from "
+                "another image (or with another table)\n"},
+        Failure{"translation_with_errors", {"--format=csv", "--translation", "broken.csv", "game.z64"},
+                "broken.csv:2: a quoted field that is never closed\n"},
+        Failure{"translation_of_no_known_format", {"--format=json", "--translation", "edits.txt", "game.z64"},
+                "tolmsg-script: edits.txt: a translation is a .po, .csv or .json file\n"},
+        Failure{"missing_translation", {"--format=json", "--translation", "none.po", "game.z64"},
+                "tolmsg-script: none.po: cannot open: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A translation written beside the script: the CSV's last column, the JSON's
+// "translation" member and the PO's msgstr, each escaped for its format and
+// empty where a message has no new text; a PO entry that msgfmt --check
+// would refuse is warned of.
+TEST_F(TolmsgScript, TranslationWrittenBesideTheScript)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "edits.json", "[{\"number\": 1, \"offset\": \"0xFB5C54\", \"translation\": \"A\\t\\\"x\\\"\\\\\\u0001\"},\n"
+                                   " {\"number\": 3, \"offset\": 16473188, \"text\": \"{0B}\\nA\", \"translation\": \"は\\n\"},\n"
+                                   " {\"number\": 2, \"offset\": 16473183, \"translation\": \"\"}]\n");
+    // Each replacement's text is found once in the script without the translation.
+    const auto with = [](std::string script, const std::vector<std::pair<std::string, std::string>>& replacements) {
+        for (const auto& [from, to] : replacements) {
+            const std::size_t at = script.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            EXPECT_EQ(script.find(from, at + 1), std::string::npos) << from;
+            if (at != std::string::npos) script.replace(at, from.size(), to);
+        }
+        return script;
+    };
+    const std::pair<ScriptFormat, std::vector<std::pair<std::string, std::string>>> cases[] = {
+        {SCRIPT_CSV, {{"room\r\n", "room,translation\r\n"}, {",10\r\n", ",10,\"A\t\"\"x\"\"\\\x01\"\r\n"},
+                      {",4\r\n", ",4,\r\n"}, {",511\r\n", ",511,\"は\n\"\r\n"}}},
+        {SCRIPT_JSON, {{"ぱ{12}\", ", "ぱ{12}\", \"translation\": \"A\\t\\\"x\\\"\\\\\\u0001\", "},
+                       {"A,{00}\\n\", ", "A,{00}\\n\", \"translation\": \"\", "},
+                       {"{0B}\\nA\", ", "{0B}\\nA\", \"translation\": \"は\\n\", "}}},
+        {SCRIPT_PO, {{"\"ぱ{12}\"\nmsgstr \"\"\n", "\"ぱ{12}\"\nmsgstr \"A\\t\\\"x\\\"\\\\\\001\"\n"},
+                     {"\"A\"\nmsgstr \"\"\n", "\"A\"\nmsgstr \"は\\n\"\n"}}},
+    };
+    for (const auto& [format, replacements] : cases) {
+        const RunResult result = run({"--format", script_format_name(format), "--translation", "edits.json", "game.z64"});
+        EXPECT_EQ(result.status, 0) << script_format_name(format);
+        EXPECT_EQ(result.out, with(expected(format), replacements)) << script_format_name(format);
+        EXPECT_EQ(result.err, format != SCRIPT_PO ? ""
+                  : console_text("edits.json:2: warning: #3 @0xFB5C64: the translation starts or ends with a line "
+                                 "break where the message does not, or the other way round: msgfmt --check refuses "
+                                 "such an entry\n"));
+    }
+}
 
 // An image that ends inside the region: the messages up to there, the last
 // one cut, and status 1.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "insert/translation.h"
+#include "shared/translation.h"
 
 #include <limits>
 

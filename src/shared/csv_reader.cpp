@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 #include "shared/utf8.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 #include "shared/utf8.h"
 
 namespace {

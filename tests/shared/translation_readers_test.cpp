@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "insert/translation.h"
+#include "shared/translation.h"
 
 namespace {
 
