@@ -15,6 +15,12 @@ std::span<const unsigned char> as_bytes(std::string_view text)
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+// (std::ranges::equal is missing from the browser build's C++ library.)
+bool same_bytes(std::span<const unsigned char> a, std::span<const unsigned char> b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 struct PlannedChange {
     std::size_t index; // of the message
     std::string record, codes, text;
@@ -49,11 +55,11 @@ void check_region(const RegionInsert& inserted, const WalkedRegion& old_walk, st
         }
         const PlannedChange* change = change_of[k];
         if (change == nullptr) {
-            if (!std::ranges::equal(now.record, before.record)) fault(place + " changed, but no new text was given for it");
+            if (!same_bytes(now.record, before.record)) fault(place + " changed, but no new text was given for it");
             continue;
         }
-        const bool codes_kept = now.complete && std::ranges::equal(now.codes, as_bytes(change->codes)) &&
-                                std::ranges::equal(now.record, as_bytes(change->record));
+        const bool codes_kept = now.complete && same_bytes(now.codes, as_bytes(change->codes)) &&
+                                same_bytes(now.record, as_bytes(change->record));
         if (!codes_kept) {
             fault(place + " does not hold the codes written for it");
             continue;

@@ -40,6 +40,9 @@ function beginDump() {
 
 function clearResult() {
   textBox.textContent = "";
+  page.stopEditing();
+  page.clearImport();
+  page.clearEditDownloads();
   page.clearScript();
   timing.textContent = "";
   for (const key of Object.keys(timing.dataset)) delete timing.dataset[key];
@@ -112,6 +115,9 @@ async function startDump(startTime) {
   const elapsed = performance.now() - startTime;
   timing.textContent = `${(elapsed / 1000).toFixed(2)} s`;
   Object.assign(timing.dataset, { ms: elapsed.toFixed(1), runMs: (runTime - startTime).toFixed(1) });
+
+  // The editor, once the messages are on screen.
+  if (document.getElementById("messages").childElementCount > 0) page.startEditing({ romFile, table: table.table });
 
   // The other two formats of the script, for their downloads.
   const base = page.baseName(romFile.name);

@@ -40,7 +40,9 @@ async function startsWithN64Magic(file) {
   }
 }
 
-// Drops: onto one of the two fields, a file goes there; elsewhere, of two
+// Drops: onto one of the three fields, a file goes there; a translation
+// (.po, .pot, .csv, .json) dropped anywhere while messages are being edited
+// is imported; elsewhere, of two
 // files the smaller is the table, and a single file is the image if it starts
 // like an N64 image or is larger than any table or listing.
 async function dropFiles(event) {
@@ -62,8 +64,15 @@ async function dropFiles(event) {
     page.showStatus([["dropCount"]], "failed");
     return;
   }
-  const startTime = performance.now();
   const field = event.target instanceof Element ? event.target.closest("[data-drop]") : null;
+  // A translation, onto its field or anywhere while messages are being edited.
+  const translation = files.length === 1 && (field ? field.dataset.drop === "translation"
+    : page.editing() && /\.(po|pot|csv|json)$/i.test(files[0].name));
+  if (translation) {
+    if (page.editing()) await page.importTranslation(files[0]);
+    return;
+  }
+  const startTime = performance.now();
   if (files.length === 1 && field) {
     setInputFile(field.dataset.drop === "rom" ? romInput : tableInput, files[0]);
   } else if (files.length === 2) {

@@ -1,12 +1,13 @@
-// Running the programs tolmsg, tolmsg-script and tolmsg-table, compiled to
-// WebAssembly, each run a fresh instance in a worker of its own, and reading
+// Running the programs tolmsg, tolmsg-script, tolmsg-table and tolmsg-insert,
+// compiled to WebAssembly, each run a fresh instance in a worker of its own, and reading
 // what they write. TOLMSG_PROGRAMS (from NAME-program.js) holds each compiled
 // program: the source text of its factory for fresh instances, and its
 // WebAssembly in base64.
 "use strict";
 (function (page) {
 
-const FACTORIES = { "tolmsg": "createTolmsg", "tolmsg-script": "createTolmsgScript", "tolmsg-table": "createTolmsgTable" };
+const FACTORIES = { "tolmsg": "createTolmsg", "tolmsg-script": "createTolmsgScript", "tolmsg-table": "createTolmsgTable",
+                    "tolmsg-insert": "createTolmsgInsert" };
 const SHOWN_NOTES = 12; // lines of a program's messages shown in the status
 
 // The three functions below are also the source of the workers, so they use
@@ -102,14 +103,23 @@ function compiledProgram(program) {
   return compiledPrograms[program];
 }
 
+// A worker for `program` whose main function is `main` (workerMain, or
+// another that the page's other files give, using the functions above),
+// called with the program's factory's name.
 const workerUrls = {};
-function makeWorker(program) {
-  if (!workerUrls[program]) {
-    const source = [TOLMSG_PROGRAMS[program].source, startProgram, runProgram,
-                    `(${workerMain})(${JSON.stringify(FACTORIES[program])});`].join("\n");
-    workerUrls[program] = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+function makeWorker(program, main = workerMain, ...helpers) {
+  const key = `${program} ${main.name}`;
+  if (!workerUrls[key]) {
+    const source = [TOLMSG_PROGRAMS[program].source, startProgram, runProgram, ...helpers,
+                    `(${main})(${JSON.stringify(FACTORIES[program])});`].join("\n");
+    workerUrls[key] = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   }
-  return new Worker(workerUrls[program]);
+  return new Worker(workerUrls[key]);
+}
+
+// A program's factory on the page itself, where no worker can be made.
+function programFactory(program) {
+  return new Function(`${TOLMSG_PROGRAMS[program].source}\nreturn ${FACTORIES[program]};`)();
 }
 
 // For each program a worker waits ready, its instance started; each run
@@ -157,8 +167,7 @@ async function runTool(program, job, group = runGroup()) {
       files.push(file.blob ? { path: file.path, bytes: new Uint8Array(await file.blob.arrayBuffer()) } : file);
     }
     if (group.stopped) return { stopped: true };
-    const createProgram = new Function(`${TOLMSG_PROGRAMS[program].source}\nreturn ${FACTORIES[program]};`)();
-    return runProgram(await startProgram(createProgram, compiled), { ...job, files });
+    return runProgram(await startProgram(programFactory(program), compiled), { ...job, files });
   }
   const result = await new Promise((resolve) => {
     group.workers.set(worker, resolve);
@@ -180,9 +189,10 @@ function programsPresent() {
   return typeof TOLMSG_PROGRAMS === "object" && Object.keys(FACTORIES).every((name) => typeof TOLMSG_PROGRAMS[name] === "object");
 }
 
-// Starts a worker for each program, ready for its first run.
+// Starts a worker for each program that a dump runs, ready for its first
+// run; tolmsg-insert's waits until the editor wants it, after the dump.
 function prepareWorkers() {
-  for (const program of Object.keys(FACTORIES)) prepareWorker(program);
+  for (const program of ["tolmsg", "tolmsg-script", "tolmsg-table"]) prepareWorker(program);
 }
 
 // A run that ended with an exit status: neither stopped nor failed.
@@ -203,7 +213,8 @@ function messageLines(bytes, limit = SHOWN_NOTES) {
   return lines;
 }
 
-Object.assign(page, { runTool, runGroup, stopGroup, finished, utf8Text, messageLines, programsPresent, prepareWorkers });
+Object.assign(page, { runTool, runGroup, stopGroup, finished, utf8Text, messageLines, programsPresent, prepareWorkers,
+                      compiledProgram, makeWorker, programFactory, startProgram });
 // Scripts that drive the page (its browser tests) run a program with runTool.
 window.runTool = runTool;
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -41,7 +41,30 @@ function searchKey(text) {
   return text.normalize("NFKC").toUpperCase().toLowerCase().normalize("NFKC");
 }
 
-let scriptMessages = []; // { item, number, offset, length, key }
+// Puts a message's text into `node` as its pieces: text, and tags set
+// apart. Returns the text as the search sees it (a brace once).
+function fillMessageText(node, text) {
+  node.textContent = "";
+  let shown = "";
+  for (const piece of textPieces(text)) {
+    if (typeof piece === "string") {
+      node.append(piece);
+      shown += piece;
+    } else {
+      const tag = document.createElement("span");
+      tag.className = "tag";
+      tag.textContent = piece.tag;
+      node.append(tag);
+      shown += `{${piece.tag}}`;
+    }
+  }
+  return shown;
+}
+
+// { item, number, offset, length, text, key, editKey }: editKey, the search
+// key of the message's edit, is the editor's to set.
+let scriptMessages = [];
+let messagesByNumber = new Map();
 
 function showScript(messages) {
   const fragment = document.createDocumentFragment();
@@ -50,6 +73,12 @@ function showScript(messages) {
     item.dataset.number = String(message.number);
     item.dataset.offset = String(message.offset);
     item.tabIndex = -1;
+    // The editor's button: its name is the message's number.
+    const edit = document.createElement("button");
+    edit.type = "button";
+    edit.className = "edit";
+    edit.dataset.number = String(message.number);
+    edit.textContent = page.t("editButton", message.number);
     const place = document.createElement("span");
     place.className = "place";
     place.lang = "en";
@@ -57,25 +86,22 @@ function showScript(messages) {
                         (message.complete ? "" : " …");
     const text = document.createElement("span");
     text.className = "message-text";
-    let shown = "";
-    for (const piece of textPieces(message.text)) {
-      if (typeof piece === "string") {
-        text.append(piece);
-        shown += piece;
-      } else {
-        const tag = document.createElement("span");
-        tag.className = "tag";
-        tag.textContent = piece.tag;
-        text.append(tag);
-        shown += `{${piece.tag}}`;
-      }
-    }
-    item.append(place, text);
+    const shown = fillMessageText(text, message.text);
+    item.append(edit, place, text);
     fragment.append(item);
-    return { item, number: message.number, offset: message.offset, length: message.length, key: searchKey(shown) };
+    return { item, number: message.number, offset: message.offset, length: message.length, text: message.text,
+             key: searchKey(shown), editKey: null };
   });
+  messagesByNumber = new Map(scriptMessages.map((message) => [message.number, message]));
   messageList.append(fragment);
   applySearch();
+}
+
+const scriptMessage = (number) => messagesByNumber.get(number);
+
+// The edit buttons' words, anew in the chosen language.
+function relabelEditButtons() {
+  for (const message of scriptMessages) message.item.querySelector("button.edit").textContent = page.t("editButton", message.number);
 }
 
 let jumpTarget = null;
@@ -113,7 +139,8 @@ function applySearch() {
   const key = searchKey(query);
   let shown = 0;
   for (const message of scriptMessages) {
-    const match = message.key.includes(key);
+    const match = (message.key.includes(key) || (message.editKey !== null && message.editKey.includes(key))) &&
+                  page.shownByEdits(message.number);
     message.item.hidden = !match;
     if (match) shown++;
   }
@@ -129,6 +156,7 @@ function showView() {
 function clearScript() {
   messageList.textContent = "";
   scriptMessages = [];
+  messagesByNumber = new Map();
   matchCount.textContent = "";
 }
 
@@ -141,5 +169,6 @@ searchInput.addEventListener("keydown", (event) => {
 });
 for (const radio of [scriptRadio, plainRadio]) radio.addEventListener("change", showView);
 
-Object.assign(page, { showScript, applySearch, showView, clearScript });
+Object.assign(page, { showScript, applySearch, showView, clearScript, scriptMessage, fillMessageText, searchKey,
+                      relabelEditButtons });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -1,0 +1,142 @@
+// tolmsg-insert kept alive while the user edits: one instance, in a worker
+// of its own, that reads the image's message region and the table once
+// (its entry for the page, src/insert/web_entry.cpp) and then answers, a
+// message at a time, whether a new text fits its room, and reads
+// translation files, with the native program's own code and words.
+"use strict";
+(function (page) {
+
+// The three functions below are also the source of the session's worker,
+// so they use nothing but their parameters and the functions of programs.js
+// that makeWorker puts beside them.
+
+// Answers one request to the instance (made by `open`).
+function answerRequest(tool, request) {
+  const call = (name, types, args) => JSON.parse(tool.ccall(name, "string", types, args));
+  if (request.kind === "fit") {
+    return request.texts.map(([number, text]) => call("tolmsg_editor_fit", ["number", "string"], [number, text]));
+  }
+  // A translation file, put in the instance's files while it is read.
+  const path = `/work/import/${request.name.replace(/[\\/]/g, "_")}`;
+  tool.FS.writeFile(path, request.bytes);
+  try {
+    return call("tolmsg_editor_read_translation", ["string"], [path]);
+  } finally {
+    tool.FS.unlink(path);
+  }
+}
+
+// Starts the instance on the image (a Blob, read a slice at a time in a
+// worker, or bytes) and the table's bytes, and opens them.
+async function openSession(createProgram, compiled, request) {
+  const { tool } = await startProgram(createProgram, compiled);
+  const fs = tool.FS;
+  fs.mkdirTree("/work/import");
+  if (request.image.blob) {
+    fs.mkdir("/image");
+    fs.mount(fs.filesystems.WORKERFS, { blobs: [{ name: "image", data: request.image.blob }] }, "/image");
+  } else {
+    fs.mkdir("/image");
+    fs.writeFile("/image/image", request.image.bytes);
+  }
+  fs.writeFile("/work/tol.tbl", request.table);
+  const opened = JSON.parse(tool.ccall("tolmsg_editor_open", "string", ["string", "string"], ["/image/image", "/work/tol.tbl"]));
+  return { tool, opened };
+}
+
+function sessionWorkerMain(factory) {
+  let session = null;
+  let queue = Promise.resolve(); // one request at a time, in the order they came
+  const handle = async ({ id, compiled, request }) => {
+    try {
+      if (request.kind === "open") {
+        session = await openSession(self[factory], compiled, request);
+        self.postMessage({ id, answer: session.opened });
+      } else {
+        self.postMessage({ id, answer: answerRequest(session.tool, request) });
+      }
+    } catch (error) {
+      self.postMessage({ id, failure: String(error && error.message || error) });
+    }
+  };
+  self.onmessage = (event) => { queue = queue.then(() => handle(event.data)); };
+}
+
+// The session now: its worker (or, where none can be made, its instance on
+// the page), its requests waiting for answers, and what it was opened on.
+let current = null;
+
+function closeSession() {
+  if (current && current.worker) current.worker.terminate();
+  for (const resolve of current ? current.waiting.values() : []) resolve({ failure: "closed" });
+  current = null;
+}
+
+// Opens a session on the image File and the 512-byte table: resolves to
+// tolmsg-insert's answer ({messages, cut, errors}), or {failure}.
+async function openEditSession(romFile, table) {
+  closeSession();
+  const session = { worker: null, tool: null, waiting: new Map(), next: 0, ready: null };
+  current = session;
+  const compiled = await page.compiledProgram("tolmsg-insert");
+  if (current !== session) return { failure: "closed" };
+  try {
+    session.worker = page.makeWorker("tolmsg-insert", sessionWorkerMain, answerRequest, openSession);
+  } catch (error) {
+    session.worker = null;
+  }
+  if (session.worker) {
+    session.worker.onmessage = (event) => {
+      const resolve = session.waiting.get(event.data.id);
+      session.waiting.delete(event.data.id);
+      if (resolve) resolve(event.data);
+    };
+    session.worker.onerror = (event) => {
+      event.preventDefault();
+      for (const resolve of session.waiting.values()) resolve({ failure: event.message || "the worker stopped" });
+      session.waiting.clear();
+    };
+    session.compiled = compiled;
+    return send(session, { kind: "open", image: { blob: romFile }, table });
+  }
+  try {
+    const bytes = new Uint8Array(await romFile.arrayBuffer());
+    const opened = await openSession(page.programFactory("tolmsg-insert"), compiled, { image: { bytes }, table });
+    session.tool = opened.tool;
+    return { answer: opened.opened };
+  } catch (error) {
+    return { failure: String(error && error.message || error) };
+  }
+}
+
+function send(session, request) {
+  if (session.tool) {
+    try {
+      return Promise.resolve({ answer: answerRequest(session.tool, request) });
+    } catch (error) {
+      return Promise.resolve({ failure: String(error && error.message || error) });
+    }
+  }
+  return new Promise((resolve) => {
+    const id = ++session.next;
+    session.waiting.set(id, resolve);
+    session.worker.postMessage({ id, compiled: request.kind === "open" ? session.compiled : null, request });
+  });
+}
+
+// Whether each text fits its message: [[number, text], ...] in, tolmsg-insert's
+// answers ({number, length, room, fits, unchanged, errors}) out, in order;
+// or {failure}.
+function fitTexts(texts) {
+  if (!current) return Promise.resolve({ failure: "no image is open" });
+  return send(current, { kind: "fit", texts });
+}
+
+// A translation file read and matched with the messages: {entries, errors}.
+function readTranslation(name, bytes) {
+  if (!current) return Promise.resolve({ failure: "no image is open" });
+  return send(current, { kind: "translation", name, bytes });
+}
+
+Object.assign(page, { openEditSession, closeEditSession: closeSession, fitTexts, readTranslation });
+})(window.tolmsgPage = window.tolmsgPage || {});
