@@ -55,7 +55,15 @@ function database() {
       if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("this browser has no IndexedDB");
       const request = indexedDB.open(DATABASE, 1);
       request.onupgradeneeded = () => request.result.createObjectStore(STORE, { keyPath: "key" });
-      request.onsuccess = () => resolve(request.result);
+      request.onsuccess = () => {
+        const db = request.result;
+        // Another tab's newer version, or the database deleted: let it go.
+        db.onversionchange = () => {
+          db.close();
+          opened = null;
+        };
+        resolve(db);
+      };
       request.onerror = () => reject(request.error);
       request.onblocked = () => reject(new Error("the database is blocked by another tab"));
     });

@@ -42,14 +42,13 @@ function startEditing({ romFile, table }) {
     if (work !== state) return;
     if (kept.failure) {
       showStorage(["storageFailed", kept.failure]);
-      return;
-    }
-    if (kept.value && kept.value.edits.length) {
+    } else if (kept.value && kept.value.edits.length) {
       state.offered = kept.value;
       renderOffer();
-      if (edits.size) await persist(); // kept before the store answered: stored beside what is offered
     }
-    section.dataset.identity = key;
+    if (edits.size) await persist(); // kept before the store answered
+    // Scripts that drive the page (its tests) wait on this.
+    if (work === state) section.dataset.identity = key;
   })().catch(page.reportUnexpected);
 }
 
@@ -83,6 +82,7 @@ function openEditor(number) {
   page.fillMessageText(original, message.text);
   textarea.value = open.startText;
   room.textContent = "";
+  room.dataset.current = "false";
   message.item.append(panel);
   panel.hidden = false;
   textarea.focus();
@@ -108,6 +108,8 @@ function askFit() {
     if (open !== asked) return;
     asked.answer = { text, fit };
     renderRoom(fit);
+    // Whether the room shown is the text's as it is now (scripts that drive the page wait on it).
+    room.dataset.current = String(textarea.value === text);
     if (textarea.value !== text) askFit();
   }).catch(page.reportUnexpected);
 }
@@ -126,7 +128,7 @@ function renderRoom(fit) {
     line.textContent = page.t("stopped", "tolmsg-insert", fit.failure);
   } else if (fit.length > 0) {
     line.textContent = page.t("roomUsed", fit.length, fit.room) +
-      (fit.length > fit.room ? " " + page.t("overBy", fit.length - fit.room) : fit.unchanged ? " " + page.t("asOriginal") : "");
+      (fit.length > fit.room ? page.t("overBy", fit.length - fit.room) : fit.unchanged ? page.t("asOriginal") : "");
   } else {
     line.textContent = page.t("roomOnly", fit.room);
   }
@@ -224,7 +226,7 @@ function renderMessage(number) {
 
 function renderCount() {
   const unfit = [...edits.values()].filter((edit) => fitProblem(edit.fit)).length;
-  changedCount.textContent = page.t("changedCount", edits.size) + (unfit ? " " + page.t("unfitCount", unfit) : "");
+  changedCount.textContent = page.t("changedCount", edits.size) + (unfit ? page.t("unfitCount", unfit) : "");
   changedCount.dataset.count = String(edits.size);
 }
 
@@ -249,6 +251,7 @@ async function persist() {
   const saved = await page.saveEdits(state.key, page.chosenFiles().romFile.name, list);
   if (work !== state) return;
   showStorage(saved.failure ? ["storageFailed", saved.failure] : list.length ? ["storageSaved", list.length] : null);
+  section.dataset.saves = String(Number(section.dataset.saves || 0) + 1); // scripts that drive the page wait on it
 }
 
 function showStorage(phrase) {
@@ -302,7 +305,10 @@ messageList.addEventListener("keydown", (event) => {
     openEditor(Number(event.target.dataset.number));
   }
 });
-textarea.addEventListener("input", askFit);
+textarea.addEventListener("input", () => {
+  room.dataset.current = "false";
+  askFit();
+});
 panel.addEventListener("keydown", (event) => {
   if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
     event.preventDefault();

@@ -75,10 +75,11 @@ function clearImport() {
   importInput.value = "";
 }
 
-// The same file chosen again (saved since) is imported again.
-importInput.addEventListener("click", () => { importInput.value = ""; });
+// The file is taken and the field emptied, so that the same file chosen
+// again (saved since) is imported again; the status names it.
 importInput.addEventListener("change", () => {
   const file = importInput.files[0];
+  importInput.value = "";
   if (file) importTranslation(file).catch(page.reportUnexpected);
 });
 

@@ -120,9 +120,10 @@ before(async () => {
 
 // A fresh page, offline, that records console errors, uncaught exceptions and
 // any request that does not stay on disk or in memory.
-async function openPage({ withoutWorkers = false, languages = null, width = 860 } = {}) {
+async function openPage({ withoutWorkers = false, languages = null, width = 860, beforeLoad = null } = {}) {
   const page = await browser.newPage();
   if (withoutWorkers) await page.evaluateOnNewDocument(() => { delete window.Worker; });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   if (languages) {
     await page.evaluateOnNewDocument((list) => {
       Object.defineProperty(navigator, "languages", { get: () => list });
@@ -212,10 +213,13 @@ async function pick(page, inputId, file) {
   return readPage(page);
 }
 
-// Saves what `activate` downloads (a click on the link by default) and
-// returns the bytes saved.
+// Saves what `activate` downloads (a click on the link or button by
+// default) and returns the bytes saved. A link is waited for until it has
+// its file; a button makes its file when pressed.
 async function download(page, linkId, activate = () => page.click("#" + linkId)) {
-  await page.waitForSelector(`#${linkId}[href]`, { timeout: 60000 });
+  if (await page.$eval("#" + linkId, (node) => node.tagName === "A")) {
+    await page.waitForSelector(`#${linkId}[href]`, { timeout: 60000 });
+  }
   const folder = fs.mkdtempSync(dir("download-"));
   const session = await browser.target().createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
@@ -895,6 +899,496 @@ test("the benchmark workload: the native text and script, and the time from the 
               `choice to text shown ${middle("page").toFixed(0)} ms (programs ${middle("run").toFixed(0)} ms); ` +
               `seen from the test ${middle("outside").toFixed(0)} ms`);
   console.log("# first run (nothing cached): " + JSON.stringify(runs[0]));
+});
+
+// ---------------------------------------------------------------------------
+// The editor: messages changed in place, their room told by tolmsg-insert
+// compiled to WebAssembly, kept in the browser, imported, and made into the
+// patch and the image that native tolmsg-insert makes of the same edits.
+
+const sampleMessages = () => messagesOf(script["sample.z64"]);
+
+// Chooses an image (with the sample's table) and waits until the editor has
+// read the browser's store for it.
+async function chooseForEditing(page, image = "sample.z64", table = "tol.tbl") {
+  const shown = await choose(page, dir("sample", image), table && dir("sample", table));
+  await page.waitForFunction(() => document.getElementById("edits").dataset.identity, { timeout: 60000 });
+  return shown;
+}
+
+// The room the editor shows once tolmsg-insert has answered about the text
+// it holds now.
+async function roomShown(page) {
+  await page.waitForFunction(() => document.getElementById("editor-room").dataset.current === "true", { timeout: 30000 });
+  return page.$eval("#editor-room", (room) => ({
+    line: room.querySelector("p").textContent, errors: [...room.querySelectorAll("li")].map((item) => item.textContent),
+    length: Number(room.dataset.length), room: Number(room.dataset.room), fits: room.dataset.fits === "true",
+  }));
+}
+
+// Clicks message `number`'s edit button, brought into view first (an entry
+// off screen is laid out only when it comes into view), and waits for the room.
+async function openEditor(page, number) {
+  const button = `#messages > li[data-number="${number}"] button.edit`;
+  await page.$eval(button, (node) => node.scrollIntoView({ block: "center" }));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.click(button);
+  await page.waitForSelector("#editor-panel:not([hidden])");
+  return roomShown(page);
+}
+
+// Writes `text` over what the editor holds, as one input.
+async function writeInEditor(page, text) {
+  await page.$eval("#editor", (editor, text) => {
+    editor.value = text;
+    editor.dispatchEvent(new Event("input"));
+  }, text);
+  return roomShown(page);
+}
+
+const savesOf = (page) => page.$eval("#edits", (edits) => Number(edits.dataset.saves || 0));
+
+// Does `act` (which keeps or drops edits) and waits until the edits are stored.
+async function thenStored(page, act) {
+  const before = await savesOf(page);
+  await act();
+  await page.waitForFunction((count) => Number(document.getElementById("edits").dataset.saves || 0) > count, { timeout: 30000 }, before);
+}
+
+// Opens message `number`, writes `text` and keeps it.
+async function editAndKeep(page, number, text) {
+  await openEditor(page, number);
+  await writeInEditor(page, text);
+  await thenStored(page, () => page.click("#save-edit"));
+}
+
+// The messages as the list shows them now: changed or not, fitting or not.
+function listShown(page) {
+  return page.$$eval("#messages > li", (items) => items.map((item) => ({
+    number: Number(item.dataset.number), hidden: item.hidden, changed: item.classList.contains("changed"),
+    unfit: item.classList.contains("unfit"), text: item.querySelector(".message-text").textContent,
+    original: item.querySelector(".original-text") && item.querySelector(".original-text").textContent,
+  })));
+}
+
+// The edits as the page gives them to tolmsg-insert: each message's number,
+// offset, original text and new one.
+function editsFile(image, edits) {
+  const messages = messagesOf(script[image]);
+  const list = edits.map(({ number, text }) => ({ number, offset: messages[number - 1].offset, text: messages[number - 1].text, translation: text }));
+  return Buffer.from(JSON.stringify(list));
+}
+
+// Native tolmsg-insert on an image of the sample with `edits` ({number, text}).
+function nativeInsert(image, edits, translation = editsFile(image, edits), name = "edits.json") {
+  return runNativeProgram("tolmsg-insert", ["--output", "new.img", "--patch", "new.bps", image, name], {
+    files: { [image]: fs.readFileSync(dir("sample", image)), "tol.tbl": fs.readFileSync(dir("sample", "tol.tbl")), [name]: translation },
+    outputs: ["new.img", "new.bps"],
+  });
+}
+
+// What native tolmsg-insert says of one message's new text: the length it
+// needs and its room, or its errors without their place.
+function nativeFit(number, text) {
+  const run = nativeInsert("sample.z64", [{ number, text }]);
+  if (run.status === 0) {
+    const [, length, room] = /-> (\d+) \(room (\d+)\)/.exec(run.stdout.toString());
+    return { length: Number(length), room: Number(room), errors: [] };
+  }
+  return { errors: run.stderr.toString().trimEnd().split("\n").map((line) => line.replace(/^tolmsg-insert: edits\.json:\d+: #\d+ @0x[0-9A-F]+: /, "")) };
+}
+
+// A BPS patch applied as the format describes it: the source's and target's
+// sizes, then actions (source read, target read, source copy, target copy)
+// up to the three CRC-32s, each checked.
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = crc & 1 ? (crc >>> 1) ^ 0xEDB88320 : crc >>> 1;
+  }
+  return ~crc >>> 0;
+}
+
+function applyBps(source, patch) {
+  assert.equal(patch.subarray(0, 4).toString("latin1"), "BPS1");
+  let at = 4;
+  const number = () => {
+    let value = 0, shift = 1;
+    for (;;) {
+      const byte = patch[at++];
+      value += (byte & 0x7F) * shift;
+      if (byte & 0x80) return value;
+      shift *= 128;
+      value += shift;
+    }
+  };
+  assert.equal(number(), source.length, "the patch's source size");
+  const target = Buffer.alloc(number());
+  at += number(); // metadata
+  let out = 0, sourceAt = 0, targetAt = 0;
+  const end = patch.length - 12;
+  while (at < end) {
+    const action = number();
+    const length = (action >> 2) + 1;
+    const signed = () => { const value = number(); return value & 1 ? -(value >> 1) : value >> 1; };
+    switch (action & 3) {
+    case 0: source.copy(target, out, out, out + length); break;
+    case 1: patch.copy(target, out, at, at + length); at += length; break;
+    case 2: sourceAt += signed(); source.copy(target, out, sourceAt, sourceAt + length); sourceAt += length; break;
+    default: targetAt += signed(); for (let k = 0; k < length; k++) target[out + k] = target[targetAt++]; break;
+    }
+    out += length;
+  }
+  assert.equal(out, target.length, "the patch writes the whole target");
+  assert.deepEqual([patch.readUInt32LE(end), patch.readUInt32LE(end + 4), patch.readUInt32LE(end + 8)],
+                   [crc32(source), crc32(target), crc32(patch.subarray(0, end + 8))], "the patch's CRC-32s");
+  return target;
+}
+
+test("editing: the room tolmsg-insert tells within it and past it, a character the table lacks; Keep, Cancel, Escape, Ctrl+Enter; the marks, the count, the filter", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  const first = messages[0];
+
+  // The message's own text: its length and room, as tolmsg-script shows them.
+  let room = await openEditor(page, 1);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "editor");
+  assert.equal(await page.$eval("#editor", (editor) => editor.value), first.text);
+  assert.equal(await page.$eval("#editor-original", (original) => original.textContent), first.text.replace(/\{([0-9A-F]{2})\}/g, "$1"));
+  assert.equal(room.line, `${first.length} / ${first.room} bytes (the original text)`);
+
+  // Within the room, past it, and with characters the table lacks: tolmsg-insert's numbers and words.
+  const cases = [
+    { text: "{05}ようこそ！\nここは光の村です。", fits: true },
+    { text: first.text + "ようこそ", fits: false },
+    { text: "{05}ようこそ、{11}さま！\nHello village", fits: false },
+  ];
+  for (const { text, fits } of cases) {
+    room = await writeInEditor(page, text);
+    const native = nativeFit(1, text);
+    assert.equal(room.fits, fits, text);
+    assert.deepEqual(room.errors, native.errors, text);
+    if (native.length) {
+      assert.deepEqual([room.length, room.room], [native.length, native.room], text);
+      assert.equal(room.line, `${native.length} / ${native.room} bytes`, text);
+    }
+  }
+  const over = await writeInEditor(page, first.text + "ようこそ");
+  assert.equal(over.line, `${first.length + 4} / ${first.room} bytes — over its room by ${first.length + 4 - first.room} bytes`);
+  assert.match((await writeInEditor(page, "Hello")).line, /^\? \/ 24 bytes: the table cannot write the text as it is$/);
+
+  // Typed a character at a time: the room shown is the last text's.
+  await writeInEditor(page, "{05}");
+  await page.type("#editor", "ようこそ！");
+  assert.deepEqual(await roomShown(page), { line: "7 / 24 bytes", errors: [], length: 7, room: 24, fits: true });
+
+  // Escape and Cancel drop what was written; focus goes back to the message.
+  await page.keyboard.press("Escape");
+  assert.equal(await page.$eval("#editor-panel", (panel) => panel.hidden), true);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
+  await openEditor(page, 1);
+  assert.equal(await page.$eval("#editor", (editor) => editor.value), first.text);
+  await writeInEditor(page, "{05}やあ");
+  await page.click("#cancel-edit");
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
+  assert.equal((await listShown(page)).some((message) => message.changed), false);
+  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "0 messages changed.");
+
+  // Ctrl+Enter and Keep keep the edit; one past its room is kept too, marked.
+  await openEditor(page, 1);
+  await writeInEditor(page, "{05}ようこそ！\nここは光の村です。");
+  await thenStored(page, async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Control");
+  });
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
+  await editAndKeep(page, 3, messages[2].text + "ようこそようこそ");
+  let shown = await listShown(page);
+  assert.deepEqual(shown.filter((message) => message.changed).map(({ number, unfit }) => ({ number, unfit })),
+                   [{ number: 1, unfit: false }, { number: 3, unfit: true }]);
+  assert.equal(shown[0].text, "05ようこそ！\nここは光の村です。");
+  assert.equal(shown[0].original, "Original: " + first.text.replace(/\{([0-9A-F]{2})\}/g, "$1"));
+  assert.match(await page.$eval("#messages > li[data-number='3'] .edit-state", (state) => state.textContent),
+               new RegExp(`^changed: over its room \\(${messages[2].length + 8} / ${messages[2].room} bytes\\), left out of the patch$`));
+  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "2 messages changed. 1 of them does not fit or cannot be written.");
+
+  // Editing back to the message's own text removes the edit.
+  await editAndKeep(page, 3, messages[2].text);
+  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "1 message changed.");
+
+  // The filter shows the changed messages only, and the search finds the new text.
+  await page.click("#changed-only");
+  shown = await listShown(page);
+  assert.deepEqual(shown.filter((message) => !message.hidden).map((message) => message.number), [1]);
+  await page.click("#changed-only");
+  await page.type("#search", "ようこそ！");
+  shown = await listShown(page);
+  assert.deepEqual(shown.filter((message) => !message.hidden).map((message) => message.number), [1]);
+});
+
+test("kept in the browser: a reload and the same image offer the edits back; another image does not; discarding asks first; a storage failure is said", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  await editAndKeep(page, 2, "{05}王さま！");
+  await editAndKeep(page, 5, "{05}LEVEL{AC}4");
+  assert.equal(await page.$eval("#storage-status", (status) => status.textContent), "2 edits kept in this browser.");
+
+  await page.reload();
+  await chooseForEditing(page);
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), false);
+  assert.match(await page.$eval("#restore-text", (text) => text.textContent), /^2 edits of this image and table, kept in this browser on /);
+  assert.equal((await listShown(page)).some((message) => message.changed), false);
+  await page.click("#restore-edits");
+  await page.waitForFunction(() => document.getElementById("changed-count").dataset.count === "2");
+  const shown = await listShown(page);
+  assert.deepEqual(shown.filter((message) => message.changed).map(({ number, text }) => ({ number, text })),
+                   [{ number: 2, text: "05王さま！" }, { number: 5, text: "05LEVELAC4" }]);
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), true);
+
+  // Another image (the same messages, byte-swapped): nothing offered; the
+  // same image with its table as a listing (the same table): offered.
+  await chooseForEditing(page, "swapped.z64", null);
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), true);
+  await chooseForEditing(page, "sample.z64", "listing.txt");
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), false, "a listing builds the same table");
+
+  // Discarding asks; dismissed, nothing goes; accepted, the edits go from the page and the store.
+  await page.click("#restore-edits");
+  await page.waitForFunction(() => document.getElementById("changed-count").dataset.count === "2");
+  const answers = [false, true];
+  const asked = [];
+  const onDialog = async (dialog) => {
+    asked.push(dialog.message());
+    await (answers.shift() ? dialog.accept() : dialog.dismiss());
+  };
+  page.on("dialog", onDialog);
+  await page.click("#discard-edits");
+  assert.equal(await page.$eval("#changed-count", (count) => count.dataset.count), "2");
+  await page.click("#discard-edits");
+  await page.waitForFunction(() => document.getElementById("changed-count").dataset.count === "0");
+  page.off("dialog", onDialog);
+  assert.deepEqual(asked, Array(2).fill("Discard all 2 edits of this image? They cannot be brought back."));
+  assert.equal(await page.$eval("#storage-status", (status) => status.textContent), "2 edits discarded.");
+  await page.reload();
+  await chooseForEditing(page);
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), true);
+  assert.equal(messages.length, (await listShown(page)).length);
+
+  // No IndexedDB to be had: said on the page, and the PO download still there.
+  const failing = await openPage({ beforeLoad: () => {
+    IDBFactory.prototype.open = function () { throw new DOMException("storage is off in this window", "SecurityError"); };
+  } });
+  await chooseForEditing(failing);
+  const status = () => failing.$eval("#storage-status", (node) => ({ text: node.textContent, failed: node.classList.contains("failed") }));
+  assert.deepEqual(await status(), { failed: true, text: "Edits cannot be kept in this browser (SecurityError: storage is off in this window). Download the translation as PO to keep your work." });
+  await openEditor(failing, 2);
+  await writeInEditor(failing, "{05}王さま！");
+  await thenStored(failing, () => failing.click("#save-edit"));
+  assert.equal((await status()).failed, true);
+  const po = await download(failing, "download-translation-po");
+  assert.equal(po.name, "sample.translation.po");
+  assert.match(po.bytes.toString(), /msgstr "\{05\}王さま！"/);
+});
+
+// Imports a file through #import-translation and waits for what it says.
+async function importFile(page, file, { drop: dropped = false } = {}) {
+  const before = await page.$eval("#import-status", (status) => Number(status.dataset.started || 0));
+  if (dropped) {
+    await page.$eval('[data-drop="translation"]', (node) => node.scrollIntoView({ block: "center" }));
+    const field = await (await page.$('[data-drop="translation"]')).boundingBox();
+    await drop(page, [file], field.x + 10, field.y + 10);
+  } else {
+    await (await page.$("#import-translation")).uploadFile(file);
+  }
+  await page.waitForFunction((count) => {
+    const { started, finished } = document.getElementById("import-status").dataset;
+    return Number(started) > count && started === finished;
+  }, { timeout: 30000 }, before);
+  return page.evaluate(() => ({
+    status: document.getElementById("import-status").textContent,
+    errors: [...document.querySelectorAll("#import-errors li")].map((item) => item.textContent),
+  }));
+}
+
+test("importing: a PO made with msginit and msgfilter, a CSV with an error on its line (dropped), a JSON; replacing edits asks first", async () => {
+  const folder = fs.mkdtempSync(dir("import-"));
+  const sample = sampleMessages();
+  const run = (program, ...args) => execFileSync(program, args, { cwd: folder });
+  fs.writeFileSync(path.join(folder, "tolvane.pot"), nativeScript(dir("sample"), "sample.z64", "po").stdout);
+  run("msginit", "--no-translator", "--locale=en_US.UTF-8", "-i", "tolvane.pot", "-o", "en.po");
+  run("msgfilter", "-i", "en.po", "-o", "translated.po", "sed", "-e", "s/ようこそ/やあ/", "-e", "s/光の村/ひかりむら/");
+  const translated = sample.map((message) => message.text.replace("ようこそ", "やあ").replace("光の村", "ひかりむら"));
+  const changed = sample.filter((message, k) => translated[k] !== message.text).map((message) => message.number);
+  assert.ok(changed.length > 0);
+
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  let said = await importFile(page, path.join(folder, "translated.po"));
+  assert.deepEqual(said, { status: `translated.po: ${changed.length} ${changed.length === 1 ? "message" : "messages"} taken as edits.`, errors: [] });
+  let shown = await listShown(page);
+  assert.deepEqual(shown.filter((message) => message.changed).map((message) => message.number), changed);
+  for (const number of changed) assert.equal(shown[number - 1].text, translated[number - 1].replace(/\{([0-9A-F]{2})\}/g, "$1"));
+
+  // A CSV as a team's script writes it, with a line tolmsg-insert refuses: the
+  // error with its line, as native tolmsg-insert reports it; the other lines taken.
+  const rows = ["number,offset,text,translation", ...sample.map((message) => [message.number, "0x" + message.offset.toString(16),
+    `"${message.text.replace(/"/g, '""')}"`, message.number === 5 ? '"{05}LEVEL{AC}9\nHP{AC}99"' : ""].join(","))];
+  rows.splice(3, 0, "x,0xFB5C54,,{05}か");
+  fs.writeFileSync(path.join(folder, "team.csv"), rows.join("\r\n") + "\r\n");
+  const native = nativeInsert("sample.z64", [], fs.readFileSync(path.join(folder, "team.csv")), "team.csv");
+  assert.equal(native.status, 1);
+  const nativeErrors = native.stderr.toString().trimEnd().split("\n").map((line) => line.replace(/^tolmsg-insert: team\.csv:(\d+): /, "team.csv, line $1: "));
+  said = await importFile(page, path.join(folder, "team.csv"), { drop: true });
+  assert.deepEqual(said, { status: "team.csv: 1 message taken as edits; 1 error, below.", errors: nativeErrors });
+  const csvText = fs.readFileSync(path.join(folder, "team.csv"), "utf8");
+  const badLine = csvText.slice(0, csvText.indexOf("x,0xFB5C54")).split("\n").length;
+  assert.match(nativeErrors[0], new RegExp(`^team\\.csv, line ${badLine}: the number 'x'`));
+  shown = await listShown(page);
+  assert.equal(shown[4].text, "05LEVELAC9\nHPAC99");
+  assert.equal(await page.$eval("#changed-count", (count) => count.dataset.count), String(changed.length + 1));
+
+  // A JSON that would replace an edit: asked first; dismissed, nothing changes.
+  const replacing = path.join(folder, "replace.json");
+  fs.writeFileSync(replacing, editsFile("sample.z64", [{ number: 1, text: "{05}ハロー" }, { number: 2, text: "{05}王さま" }]));
+  const answers = [false, true];
+  const asked = [];
+  const onDialog = async (dialog) => {
+    asked.push(dialog.message());
+    await (answers.shift() ? dialog.accept() : dialog.dismiss());
+  };
+  page.on("dialog", onDialog);
+  said = await importFile(page, replacing);
+  assert.equal(said.status, "replace.json: not imported; your edits are as they were.");
+  assert.equal((await listShown(page))[1].changed, false);
+  said = await importFile(page, replacing);
+  page.off("dialog", onDialog);
+  assert.deepEqual(asked, Array(2).fill("replace.json replaces 1 of your edits. Import it?"));
+  assert.equal(said.status, "replace.json: 2 messages taken as edits.");
+  shown = await listShown(page);
+  assert.deepEqual([shown[0].text, shown[1].text], ["05ハロー", "05王さま"]);
+  await audit(page, "an import's errors shown, messages changed");
+});
+
+test("downloads: the BPS patch (applied by the tests' applier) and the patched image are native tolmsg-insert's for the same edits, in the image's byte order; the PO passes msgfmt --check and inserts back", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  for (const image of ["sample.z64", "swapped.z64"]) {
+    await chooseForEditing(page, image);
+    const messages = messagesOf(script[image]);
+    const fitting = [{ number: 1, text: "{05}やあ、{11}さま！\nここは光の村です。" }, { number: 4, text: "{05}むかしむかし。" }];
+    const unfit = [{ number: 3, text: messages[2].text + "ようこそようこそ" }, { number: 6, text: "{05}Hello" }];
+    for (const { number, text } of [...fitting, ...unfit]) await editAndKeep(page, number, text);
+
+    const native = nativeInsert(image, fitting);
+    assert.equal(native.status, 0, native.stderr.toString());
+    const bps = await download(page, "download-bps");
+    assert.equal(bps.name, `${image.replace(/\.z64$/, "")}.bps`);
+    assert.ok(bps.bytes.equals(native.outputs["new.bps"]), `${image}: the patch`);
+    const original = fs.readFileSync(dir("sample", image));
+    assert.ok(applyBps(original, bps.bytes).equals(native.outputs["new.img"]), `${image}: the patch applied`);
+    const made = await download(page, "download-image");
+    assert.equal(made.name, image.replace(/\.z64$/, ".translated.z64"));
+    assert.ok(made.bytes.equals(native.outputs["new.img"]), `${image}: the image`);
+    assert.ok(!made.bytes.equals(original));
+    // The edits that do not fit are listed, and left out.
+    assert.deepEqual(await page.$$eval("#left-out li", (items) => items.map((item) => item.textContent)),
+                     [`#3: over its room (${messages[2].length + 8} / ${messages[2].room} bytes), left out of the patch`,
+                      "#6: the table cannot write it, left out of the patch"]);
+    assert.match(await page.$eval("#download-status", (status) => status.textContent),
+                 /^tolmsg-insert: exit status 0\.\n.*\.translated\.z64 saved\.\n2 edits left out:\n#1 @0xFB5C54 L=22 -> \d+ \(room 24\)\n/);
+
+    // The translation as PO, CSV and JSON holds every kept edit; msgfmt --check takes the PO.
+    const po = await download(page, "download-translation-po");
+    fs.writeFileSync(dir("sample", "page.po"), po.bytes);
+    execFileSync("msgfmt", ["--check", "-o", "/dev/null", dir("sample", "page.po")]);
+    const json = JSON.parse((await download(page, "download-translation-json")).bytes.toString());
+    const want = new Map([...fitting, ...unfit].map(({ number, text }) => [number, text]));
+    assert.deepEqual(json.messages.map((message) => message.translation), messages.map((message) => want.get(message.number) || ""));
+    const csv = (await download(page, "download-translation-csv")).bytes.toString();
+    assert.ok(csv.startsWith("\uFEFFnumber,offset,length,complete,text,room,translation\r\n"));
+
+    // Without the edits that do not fit, the PO inserts back to the patched image.
+    for (const { number } of unfit) await editAndKeep(page, number, messages[number - 1].text);
+    const back = nativeInsert(image, [], (await download(page, "download-translation-po")).bytes, "page.po");
+    assert.equal(back.status, 0, back.stderr.toString());
+    assert.ok(back.outputs["new.img"].equals(native.outputs["new.img"]), `${image}: the PO inserted back`);
+  }
+});
+
+// Empties the browser's store of edits, so that a test starts with none.
+async function freshStore(page) {
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.deleteDatabase("tolmsg-edits");
+    request.onsuccess = () => resolve();
+    request.onerror = () => reject(request.error);
+  }));
+}
+
+test("the editor by keyboard alone, in English and Japanese, with no violations axe-core finds, and at a phone's width", async () => {
+  for (const [languages, words] of [[["en-US"], { heading: "Editing message #1", room: "22 / 24 bytes (the original text)", count: "1 message changed." }],
+                                    [["ja-JP", "ja"], { heading: "メッセージ #1 を編集中", room: "22 / 24 バイト（元のテキスト）", count: "変更したメッセージ：1 件。" }]]) {
+    const page = await openPage({ languages });
+    await freshStore(page);
+    await chooseForEditing(page);
+    await page.evaluate(() => document.body.focus());
+    await tabTo(page, '#messages button.edit[data-number="1"]');
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await roomShown(page), { line: words.room, errors: [], length: 22, room: 24, fits: true });
+    assert.equal(await page.evaluate(() => document.activeElement.id), "editor");
+    assert.equal(await page.$eval("#editor-heading", (heading) => heading.textContent), words.heading);
+    await audit(page, `${languages[0]}: the editor open`);
+    await page.keyboard.press("End");
+    await page.keyboard.type("よ");
+    await roomShown(page);
+    await thenStored(page, async () => {
+      await page.keyboard.down("Control");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Control");
+    });
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
+    assert.equal(await page.$eval("#changed-count", (count) => count.textContent), words.count);
+    // Enter on the focused message opens it again; Escape closes it.
+    await page.keyboard.press("Enter");
+    await roomShown(page);
+    assert.match(await page.$eval("#editor", (editor) => editor.value), /よ$/);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
+    await audit(page, `${languages[0]}: a message changed`);
+    // The filter and a download by keyboard.
+    await page.evaluate(() => document.body.focus());
+    await tabTo(page, "#changed-only");
+    await page.keyboard.press("Space");
+    assert.equal((await listShown(page)).filter((message) => !message.hidden).length, 1);
+    const saved = await download(page, "download-bps", async () => {
+      await page.evaluate(() => document.body.focus());
+      await tabTo(page, "#download-bps");
+      await page.keyboard.press("Enter");
+    });
+    assert.ok(saved.bytes.equals(nativeInsert("sample.z64", [{ number: 1, text: sampleMessages()[0].text + "よ" }]).outputs["new.bps"]));
+  }
+
+  // A phone's width: the editor open on the longest message, the marks and an import's errors.
+  const phone = await openPage({ width: 375 });
+  await chooseForEditing(phone);
+  await editAndKeep(phone, 2, "{05}王さまが、あなたをおまちです。\nとても長い長いお話になります。" + "ようこそ".repeat(10));
+  fs.writeFileSync(dir("sample", "phone.csv"), "number,offset,translation\nx,0xFB5C54,{05}か\n");
+  await importFile(phone, dir("sample", "phone.csv"));
+  await openEditor(phone, 4);
+  const overflow = await phone.evaluate(() => ({
+    page: document.documentElement.scrollWidth - window.innerWidth,
+    list: document.getElementById("messages").scrollWidth - document.getElementById("messages").clientWidth,
+    editor: document.getElementById("editor").getBoundingClientRect().right <= window.innerWidth,
+  }));
+  assert.deepEqual(overflow, { page: 0, list: 0, editor: true });
+  await audit(phone, "a phone's width, the editor open");
+  await phone.screenshot({ path: dir("phone-editor.png"), fullPage: true });
 });
 
 after(async () => {
