@@ -40,7 +40,8 @@ function runProgram({ tool, sinks }, job) {
   fs.chdir("/work");
   const parent = (path) => path.slice(0, path.lastIndexOf("/"));
   for (const path of [...job.files.map((file) => file.path), ...(job.outputs || [])]) {
-    if (path.includes("/") && parent(path)) fs.mkdirTree(parent(path));
+    // mkdirTree takes every path from the root.
+    if (path.includes("/") && parent(path)) fs.mkdirTree(path.startsWith("/") ? parent(path) : `/work/${parent(path)}`);
   }
   job.files.forEach((file, index) => {
     if (file.blob) {

@@ -230,8 +230,21 @@ async function download(page, linkId, activate = () => page.click("#" + linkId))
     });
   });
   await activate();
-  await done;
-  await session.detach();
+  // A download that never comes fails the test with what the page says,
+  // rather than waiting for ever.
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(async () => {
+      const said = await page.$eval("#download-status", (status) => status.textContent).catch(() => "");
+      reject(new Error(`no download from #${linkId} in 60 s; the page says: ${said}`));
+    }, 60000);
+  });
+  try {
+    await Promise.race([done, late]);
+  } finally {
+    clearTimeout(timer);
+    await session.detach();
+  }
   const [name] = fs.readdirSync(folder);
   return { name, bytes: fs.readFileSync(path.join(folder, name)) };
 }
@@ -1025,7 +1038,8 @@ function applyBps(source, patch) {
   };
   assert.equal(number(), source.length, "the patch's source size");
   const target = Buffer.alloc(number());
-  at += number(); // metadata
+  const metadata = number(); // (read before `at` is added to: number() moves it)
+  at += metadata;
   let out = 0, sourceAt = 0, targetAt = 0;
   const end = patch.length - 12;
   while (at < end) {
