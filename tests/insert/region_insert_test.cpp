@@ -65,6 +65,9 @@ TEST(RegionInsert, RecordsGrowIntoTheirFillerAndShrinkLeavingFiller)
         {{entry(2, START + 8, "AA")}, region_with(8, bytes({0x03, 0x31, 0x31, 0x00}))},
         {{entry(2, START + 8, "Aは")}, region_with(8, bytes({0x03, 0x31, 0x30, 0x00}))},
         {{entry(2, START + 8, "{05}")}, region_with(8, bytes({0x02, 0x05, 0x80, 0x00}))},
+        // After a code that took its mark, a mark is a code of its own: the
+        // last byte keeps its value.
+        {{entry(2, START + 8, "が")}, region_with(8, bytes({0x03, 0x2A, 0x80, 0x80}))},
         // Across the header boundary: 254 codes fit a short header, 255 need
         // the long one; the filler after the record takes what is left.
         {{entry(3, OFFSET_3, std::string(254, 'A'))},
