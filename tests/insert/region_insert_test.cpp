@@ -128,6 +128,19 @@ TEST(RegionInsert, RefusesAndChangesNothing)
     }
 }
 
+// A record whose last byte lies just past the region, a mark taken by the
+// code before it: whole as the walk reads it, but its bytes reach past the
+// region, so it cannot be changed.
+TEST(RegionInsert, RefusesARecordWhoseLastByteIsPastTheRegion)
+{
+    const std::string region = bytes({0x03, 0x31, 0x2A, 0x80});
+    const TextEncoder encoder(TABLE);
+    const RegionInsert inserted = insert_into_region(region, START, START + 2, encoder, {entry(1, START, "A", 3)});
+    EXPECT_EQ(problems_of(inserted),
+              "3: #1 @0x001000 runs past the region's end or is cut by the image: it cannot be changed\n");
+    EXPECT_EQ(inserted.region, region);
+}
+
 // One message at a time, as the browser page will ask while the user types.
 TEST(RegionInsert, FitsOneMessageText)
 {
