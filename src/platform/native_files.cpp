@@ -81,6 +81,29 @@ void discard_staged_file(StagedFile& staged)
     staged.staged = false;
 }
 
+std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
+{
+    discard_staged_file(staged);
+    const std::string error = stage_target(path_from_utf8(utf8_name), bytes, staged);
+    if (!error.empty()) {
+        discard_staged_file(staged);
+        return error;
+    }
+    if (staged.direct) staged.direct_bytes.assign(bytes);
+    staged.staged = true;
+    return "";
+}
+
+std::string commit_staged_file(StagedFile& staged)
+{
+    if (!staged.staged) return cannot_write("nothing staged");
+    const std::string error = staged.direct ? write_directly(staged) : replace_target(staged);
+    // Once renamed, the temporary file is the target: nothing to remove.
+    if (error.empty()) staged.temporary.clear();
+    discard_staged_file(staged);
+    return error;
+}
+
 std::string write_file_atomically(const std::string& utf8_name, const std::string& bytes)
 {
     StagedFile staged;

@@ -190,7 +190,9 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
     return "";
 }
 
-// A direct write: to the descriptor, or to the target opened for writing.
+} // namespace
+
+// To the descriptor, or to the target opened for writing.
 std::string write_directly(const StagedFile& staged)
 {
     const PipeSignalHeld held;
@@ -211,12 +213,9 @@ std::string write_directly(const StagedFile& staged)
     return close(file) == 0 ? "" : cannot_write(error_text(errno));
 }
 
-} // namespace
-
-std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
+std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged)
 {
-    discard_staged_file(staged);
-    const FinalTarget target = final_target(path_from_utf8(utf8_name));
+    const FinalTarget target = final_target(name);
     if (target.error != 0) return cannot_write(error_text(target.error));
     if (target.direct && target.descriptor < 0 && access(target.path.c_str(), W_OK) != 0) {
         return cannot_write(error_text(errno));
@@ -224,36 +223,18 @@ std::string stage_file(const std::string& utf8_name, std::string_view bytes, Sta
     staged.target = target.path;
     staged.direct = target.direct;
     staged.descriptor = target.descriptor;
-    if (target.direct) {
-        staged.direct_bytes.assign(bytes);
-    } else {
-        const std::string error = write_temporary(target, bytes, staged.temporary);
-        if (!error.empty()) return error;
-    }
-    staged.staged = true;
-    return "";
+    return target.direct ? "" : write_temporary(target, bytes, staged.temporary);
 }
 
-std::string commit_staged_file(StagedFile& staged)
+std::string replace_target(const StagedFile& staged)
 {
-    if (!staged.staged) return cannot_write("nothing staged");
-    std::string error;
-    if (!staged.direct) {
-        if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-            error = cannot_write(error_text(errno));
-        } else {
-            staged.temporary.clear();
-            // The rename itself to the disk; some file systems cannot, and
-            // the file is in place either way.
-            const int folder = open(real_folder_of(staged.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder >= 0) {
-                fsync(folder);
-                close(folder);
-            }
-        }
-    } else {
-        error = write_directly(staged);
+    if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) return cannot_write(error_text(errno));
+    // The rename itself to the disk; some file systems cannot, and the file
+    // is in place either way.
+    const int folder = open(real_folder_of(staged.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
     }
-    discard_staged_file(staged);
-    return error;
+    return "";
 }

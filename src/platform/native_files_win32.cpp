@@ -246,49 +246,30 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
 
 } // namespace
 
-std::string stage_file(const std::string& utf8_name, std::string_view bytes, StagedFile& staged)
+std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged)
 {
-    discard_staged_file(staged);
-    const FinalTarget target = final_target(path_from_utf8(utf8_name));
+    const FinalTarget target = final_target(name);
     if (!target.error.empty()) return cannot_write(target.error);
     staged.target = target.path;
     staged.direct = target.direct;
     staged.descriptor = -1;
-    if (target.direct) {
-        staged.direct_bytes.assign(bytes);
-    } else {
-        const std::string error = write_temporary(target, bytes, staged.temporary);
-        if (!error.empty()) return error;
+    return target.direct ? "" : write_temporary(target, bytes, staged.temporary);
+}
+
+std::string replace_target(const StagedFile& staged)
+{
+    if (!MoveFileExW(staged.temporary.c_str(), staged.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return cannot_write(reason_of(GetLastError()));
     }
-    staged.staged = true;
     return "";
 }
 
-std::string commit_staged_file(StagedFile& staged)
+std::string write_directly(const StagedFile& staged)
 {
-    if (!staged.staged) return cannot_write("nothing staged");
-    std::string error;
-    if (!staged.direct) {
-        if (!MoveFileExW(staged.temporary.c_str(), staged.target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            error = cannot_write(reason_of(GetLastError()));
-        } else {
-            staged.temporary.clear();
-        }
-    } else {
-        const int file = _wopen(staged.target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-        if (file < 0) {
-            error = cannot_write(error_text(errno));
-        } else {
-            const bool written = write_all(file, staged.direct_bytes);
-            const int write_error = errno;
-            if (_close(file) != 0 && written) {
-                error = cannot_write(error_text(errno));
-            } else if (!written) {
-                error = cannot_write(error_text(write_error));
-            }
-        }
-    }
-    discard_staged_file(staged);
-    return error;
+    const int file = _wopen(staged.target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (file < 0) return cannot_write(error_text(errno));
+    const bool written = write_all(file, staged.direct_bytes);
+    const int write_error = errno;
+    if (_close(file) != 0 && written) return cannot_write(error_text(errno));
+    return written ? "" : cannot_write(error_text(write_error));
 }

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/native_files.h"
 
 // What the platforms' files share for writing files (native_files.h tells
 // the rules); only the platform layer includes this.
@@ -17,3 +20,21 @@ inline constexpr int MOST_LINKS_FOLLOWED = 40;
 
 // "cannot write: REASON".
 inline std::string cannot_write(const std::string& reason) { return "cannot write: " + reason; }
+
+// What each platform does for stage_file and commit_staged_file, which
+// native_files.cpp builds on:
+
+// Follows `name`'s links to its final target and sets staged.target,
+// staged.direct and staged.descriptor; for a regular file, writes the bytes
+// to a temporary file beside the target and hands it to the disk
+// (staged.temporary). The error, or an empty text; on an error no temporary
+// file is left.
+std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged);
+
+// Renames staged.temporary over staged.target, and hands the rename to the
+// disk where the system can. The error, or an empty text.
+std::string replace_target(const StagedFile& staged);
+
+// Writes staged.direct_bytes to the target (or its open descriptor)
+// directly, in order. The error, or an empty text.
+std::string write_directly(const StagedFile& staged);

@@ -65,6 +65,9 @@ TEST(RegionInsert, RecordsGrowIntoTheirFillerAndShrinkLeavingFiller)
         {{entry(2, START + 8, "AA")}, region_with(8, bytes({0x03, 0x31, 0x31, 0x00}))},
         {{entry(2, START + 8, "Aは")}, region_with(8, bytes({0x03, 0x31, 0x30, 0x00}))},
         {{entry(2, START + 8, "{05}")}, region_with(8, bytes({0x02, 0x05, 0x80, 0x00}))},
+        // After a code that took its mark, a mark is a code of its own: the
+        // last byte keeps its value.
+        {{entry(2, START + 8, "が")}, region_with(8, bytes({0x03, 0x2A, 0x80, 0x80}))},
         // Across the header boundary: 254 codes fit a short header, 255 need
         // the long one; the filler after the record takes what is left.
         {{entry(3, OFFSET_3, std::string(254, 'A'))},
@@ -123,6 +126,19 @@ TEST(RegionInsert, RefusesAndChangesNothing)
         EXPECT_EQ(problems_of(inserted), problems);
         EXPECT_TRUE(inserted.changes.empty() || !inserted.problems.empty());
     }
+}
+
+// A record whose last byte lies just past the region, a mark taken by the
+// code before it: whole as the walk reads it, but its bytes reach past the
+// region, so it cannot be changed.
+TEST(RegionInsert, RefusesARecordWhoseLastByteIsPastTheRegion)
+{
+    const std::string region = bytes({0x03, 0x31, 0x2A, 0x80});
+    const TextEncoder encoder(TABLE);
+    const RegionInsert inserted = insert_into_region(region, START, START + 2, encoder, {entry(1, START, "A", 3)});
+    EXPECT_EQ(problems_of(inserted),
+              "3: #1 @0x001000 runs past the region's end or is cut by the image: it cannot be changed\n");
+    EXPECT_EQ(inserted.region, region);
 }
 
 // One message at a time, as the browser page will ask while the user types.
