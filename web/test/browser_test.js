@@ -1130,6 +1130,13 @@ test("editing: the room tolmsg-insert tells within it and past it, a character t
                new RegExp(`^changed: over its room \\(${messages[2].length + 8} / ${messages[2].room} bytes\\), left out of the patch$`));
   assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "2 messages changed. 1 of them does not fit or cannot be written.");
 
+  // The README's picture: a message being edited below a changed one.
+  await openEditor(page, 2);
+  await writeInEditor(page, messages[1].text.replace(/。/, "！"));
+  await page.$eval("#editor-panel", (node) => node.scrollIntoView({ block: "end" }));
+  await page.screenshot({ path: dir("editor.png") });
+  await page.keyboard.press("Escape");
+
   // Editing back to the message's own text removes the edit.
   await editAndKeep(page, 3, messages[2].text);
   assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "1 message changed.");
