@@ -133,11 +133,14 @@ std::string csv_escaped(const std::string& text)
 // Whether a CSV field needs quotes around it.
 bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
-// A JSON string's contents, and a PO string's: the same escapes serve both.
-// A message's text holds no control character but the line feed (the others
-// are tags); a name given on the command line may, and JSON reads \u00XX
-// (the PO template writes the name in a comment).
-std::string c_escaped(const std::string& text)
+// How a string's control bytes other than the line feed and the tab are
+// written: JSON's \u00XX, or gettext's \r and octal.
+enum class ControlBytes { JSON, PO };
+
+// A string's contents with the quote, the backslash and the control bytes
+// escaped.
+template <ControlBytes STYLE>
+std::string escaped_as(const std::string& text)
 {
     static constexpr char DIGITS[] = "0123456789abcdef";
     std::string escaped;
@@ -150,16 +153,31 @@ std::string c_escaped(const std::string& text)
             escaped += "\\n";
         } else if (c == '\t') {
             escaped += "\\t";
+        } else if (STYLE == ControlBytes::PO && c == '\r') {
+            escaped += "\\r";
         } else if (byte < 0x20 || byte == 0x7F) {
-            escaped += "\\u00";
-            escaped += DIGITS[byte >> 4];
-            escaped += DIGITS[byte & 0xF];
+            if constexpr (STYLE == ControlBytes::JSON) {
+                escaped += "\\u00";
+                escaped += DIGITS[byte >> 4];
+                escaped += DIGITS[byte & 0xF];
+            } else {
+                escaped += '\\';
+                escaped += static_cast<char>('0' + (byte >> 6));
+                escaped += static_cast<char>('0' + (byte >> 3 & 7));
+                escaped += static_cast<char>('0' + (byte & 7));
+            }
         } else {
             escaped += c;
         }
     }
     return escaped;
 }
+
+// A JSON string's contents, and a PO string's for the script's own texts:
+// the same escapes serve both. A message's text holds no control character
+// but the line feed (the others are tags); a name given on the command line
+// may, and JSON reads \u00XX (the PO template writes the name in a comment).
+std::string c_escaped(const std::string& text) { return escaped_as<ControlBytes::JSON>(text); }
 
 std::string json_string(const std::string& text)
 {
@@ -318,31 +336,7 @@ void append_po_string(TextBuffer& out, const std::string& escaped)
 // A PO string's contents for a text given from outside (a translation),
 // which may hold any control character: gettext's escapes, octal for the
 // ones without a letter.
-std::string po_escaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\t') {
-            escaped += "\\t";
-        } else if (c == '\r') {
-            escaped += "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            escaped += '\\';
-            escaped += static_cast<char>('0' + (byte >> 6));
-            escaped += static_cast<char>('0' + (byte >> 3 & 7));
-            escaped += static_cast<char>('0' + (byte & 7));
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
+std::string po_escaped(const std::string& text) { return escaped_as<ControlBytes::PO>(text); }
 
 TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
 {
