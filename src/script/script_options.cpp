@@ -34,8 +34,8 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
     ScriptCommandLine parsed;
     ScriptOptions& options = parsed.options;
     std::vector<std::string> images;
-    bool help = false, version = false, options_ended = false, format_given = false, table_given = false,
-         translation_given = false;
+    std::optional<std::string> table, format;
+    bool help = false, version = false, options_ended = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (is_operand(arg, options_ended)) {
@@ -46,17 +46,15 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             options_ended = true;
             continue;
         }
-        if (arg == "--help") {
-            help = true;
+        if (arg == "--help" || arg == "--version") {
+            (arg == "--help" ? help : version) = true;
             continue;
         }
-        if (arg == "--version") {
-            version = true;
-            continue;
-        }
-        // --format, --table and --translation take a value.
         const std::string name = arg.substr(0, arg.find('='));
-        if (name != "--format" && name != "--table" && name != "--translation") {
+        std::optional<std::string>* value_of = name == "--table" ? &table : name == "--format" ? &format
+                                             : name == "--translation" ? &options.translation
+                                             : nullptr;
+        if (value_of == nullptr) {
             parsed.error = "unknown option '" + name + "'";
             return parsed;
         }
@@ -66,35 +64,26 @@ ScriptCommandLine parse_script_command_line(const std::vector<std::string>& args
             return parsed;
         }
         const std::string& value = option.value;
-        bool& given = name == "--table" ? table_given : name == "--translation" ? translation_given : format_given;
-        if (given) {
+        if (*value_of) {
             parsed.error = name + " given twice";
             return parsed;
         }
-        given = true;
-        if (name == "--translation") {
+        *value_of = value;
+        if (name != "--format") {
             if (value.empty()) {
-                parsed.error = "--translation needs a file name";
+                parsed.error = name + " needs a file name";
                 return parsed;
             }
-            options.translation = value;
             continue;
         }
-        if (name == "--table") {
-            if (value.empty()) {
-                parsed.error = "--table needs a file name";
-                return parsed;
-            }
-            options.table = value;
-            continue;
-        }
-        const std::optional<ScriptFormat> format = format_named(value);
-        if (!format) {
+        const std::optional<ScriptFormat> named = format_named(value);
+        if (!named) {
             parsed.error = "unknown format '" + value + "': text, csv, json or po";
             return parsed;
         }
-        options.format = *format;
+        options.format = *named;
     }
+    if (table) options.table = *table;
     if (help) {
         options.action = ScriptOptions::HELP;
     } else if (version) {
