@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "insert/crc32.h"
+#include "shared/crc32.h"
 
 namespace {
 

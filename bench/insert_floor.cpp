@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "insert/crc32.h"
+#include "shared/crc32.h"
 #include "platform/native_files.h"
 
 int main(int argc, char* argv[])

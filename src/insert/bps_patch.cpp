@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "insert/crc32.h"
+#include "shared/crc32.h"
 
 namespace {
 

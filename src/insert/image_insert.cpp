@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "insert/image_bytes.h"
+#include "shared/image_bytes.h"
 #include "message_decoder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "insert/bps_patch.h"
-#include "insert/crc32.h"
+#include "shared/crc32.h"
 #include "support/bps_apply.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "insert/image_bytes.h"
+#include "shared/image_bytes.h"
 
 #include <cstring>
 

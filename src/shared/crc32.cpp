@@ -1,4 +1,4 @@
-#include "insert/crc32.h"
+#include "shared/crc32.h"
 
 #include <array>
 #include <cstring>
