@@ -7,7 +7,8 @@
 // that hold each kana once and fit within the 256 codes, and the names of a
 // table and a listing only when given, never empty, each word once, and
 // --best only when given; build and list keep the names given among their
-// arguments; the help comes alone or from after a command, before any "--".
+// arguments; the help and the version come alone or from after a command,
+// before any "--".
 
 #include <algorithm>
 #include <cstdint>
@@ -102,16 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TableOptions::LIST:
         check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "list reads the table named");
         break;
-    case TableOptions::HELP: {
+    case TableOptions::HELP:
+    case TableOptions::VERSION: {
         // Alone, or after a command among its options.
-        bool asked = args.size() == 1;
-        for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == "--help";
-        check(asked, "help is asked for alone or after a command, before any '--'");
+        const std::string asked_for = options.action == TableOptions::HELP ? "--help" : "--version";
+        bool asked = args.size() == 1 && args[0] == asked_for;
+        for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == asked_for;
+        check(asked, "help or version is asked for alone or after a command, before any '--'");
         break;
     }
-    case TableOptions::VERSION:
-        check(args.size() == 1, "version takes nothing else");
-        break;
     }
     return 0;
 }

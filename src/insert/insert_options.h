@@ -13,8 +13,8 @@
 //   tolmsg-insert --help | --version
 //
 // At least one of --output and --patch. Without --format, TRANSLATION's
-// extension tells the format (.po, .pot, .csv, .json). "--name=value" works
-// too; options may stand anywhere, each at most once; "--" ends them.
+// extension tells the format (.po, .pot, .csv, .json). The options are read
+// as every companion program reads them (shared/option_reader.h).
 struct InsertOptions {
     enum Action { RUN, HELP, VERSION } action = RUN;
     std::string table = "tol.tbl";

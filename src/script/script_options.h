@@ -11,10 +11,10 @@
 //   tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE
 //   tolmsg-script --help | --version
 //
-// FORMAT is text, csv, json or po; "--format=json" and "--table=FILE" work
-// too, each option at most once. --translation (a PO, CSV or JSON
-// translation, as tolmsg-insert reads it) needs csv, json or po. Options may stand before or after IMAGE; "--" ends them, so that an
-// image whose name starts with '-' can be named. IMAGE "-" is standard input.
+// FORMAT is text, csv, json or po. --translation (a PO, CSV or JSON
+// translation, as tolmsg-insert reads it) needs csv, json or po. The options
+// are read as every companion program reads them (shared/option_reader.h).
+// IMAGE "-" is standard input.
 struct ScriptOptions {
     enum Action { RUN, HELP, VERSION } action = RUN;
     ScriptFormat format = SCRIPT_TEXT;

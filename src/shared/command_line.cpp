@@ -15,26 +15,6 @@ std::vector<std::string> arguments_of(int argc, wchar_t* argv[])
 std::vector<std::string> arguments_of(int argc, char* argv[]) { return {argv + 1, argv + argc}; }
 #endif
 
-bool is_operand(const std::string& arg, bool options_ended)
-{
-    return options_ended || arg == "-" || arg.empty() || arg[0] != '-';
-}
-
-OptionWithValue option_with_value(const std::vector<std::string>& args, std::size_t& k)
-{
-    const std::string& arg = args[k];
-    const std::size_t equals = arg.find('=');
-    OptionWithValue option{arg.substr(0, equals), "", ""};
-    if (equals != std::string::npos) {
-        option.value = arg.substr(equals + 1);
-    } else if (k + 1 < args.size()) {
-        option.value = args[++k];
-    } else {
-        option.error = option.name + " needs a value";
-    }
-    return option;
-}
-
 void report_at(std::FILE* err, const char* program, const FilePlace& place, const std::string& message)
 {
     if (place.line > 0) {

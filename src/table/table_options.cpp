@@ -1,8 +1,10 @@
 #include "table/table_options.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
-#include "shared/command_line.h"
+#include "shared/option_reader.h"
 
 namespace {
 
@@ -20,72 +22,38 @@ std::string orders_of(const std::string& value, std::vector<KanaOrder>& orders)
     return "";
 }
 
+// The arguments after the command, read with its options; false when
+// that gave the help, the version or an error.
+bool read_after_command(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+                        ReadCommandLine& read, TableCommandLine& parsed)
+{
+    read = read_command_line(std::vector<std::string>(args.begin() + 1, args.end()), specs);
+    if (read.action != ReadCommandLine::RUN) {
+        parsed.options.action = read.action == ReadCommandLine::HELP ? TableOptions::HELP : TableOptions::VERSION;
+        return false;
+    }
+    parsed.error = read.error;
+    return parsed.error.empty();
+}
+
 void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
 {
+    static constexpr OptionSpec OPTIONS[] = {{"--order", OptionValue::TEXT},
+                                             {"--table", OptionValue::FILE_NAME},
+                                             {"--listing", OptionValue::FILE_NAME},
+                                             {"--best", OptionValue::NONE}};
+    ReadCommandLine read;
+    if (!read_after_command(args, OPTIONS, read, parsed)) return;
     TableOptions& options = parsed.options;
-    // --help anywhere among the options asks for the help, whatever else
-    // stands there.
-    for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
-        if (args[k] == "--help") return;
-    }
     options.action = TableOptions::FIND;
-    std::vector<std::string> operands;
-    bool options_ended = false, order_given = false;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (is_operand(arg, options_ended)) {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        const std::string name = arg.substr(0, arg.find('='));
-        if (name == "--best") {
-            if (arg != name) {
-                parsed.error = "--best takes no value";
-                return;
-            }
-            if (options.take_best) {
-                parsed.error = "--best given twice";
-                return;
-            }
-            options.take_best = true;
-            continue;
-        }
-        // Each other option takes a value.
-        if (name != "--order" && name != "--table" && name != "--listing") {
-            parsed.error = "unknown option '" + name + "'";
-            return;
-        }
-        const OptionWithValue option = option_with_value(args, k);
-        if (!option.error.empty()) {
-            parsed.error = option.error;
-            return;
-        }
-        const std::string& value = option.value;
-        // No order is empty or starts with '-': that is the next option.
-        if (name == "--order" && (value.empty() || value[0] == '-')) {
-            parsed.error = "--order needs a value";
-            return;
-        }
-        std::string& file = name == "--table" ? options.known_table : options.listing_out;
-        if ((name == "--order" && order_given) || (name != "--order" && !file.empty())) {
-            parsed.error = name + " given twice";
-            return;
-        }
-        if (name == "--order") {
-            order_given = true;
-            parsed.error = orders_of(value, options.orders);
-            if (!parsed.error.empty()) return;
-        } else if (value.empty()) {
-            parsed.error = name + " needs a file name";
-            return;
-        } else {
-            file = value;
-        }
+    if (const std::optional<std::string> order = read.value("--order")) {
+        parsed.error = orders_of(*order, options.orders);
+        if (!parsed.error.empty()) return;
     }
+    options.known_table = read.value("--table").value_or("");
+    options.listing_out = read.value("--listing").value_or("");
+    options.take_best = read.given("--best");
+    const std::vector<std::string>& operands = read.operands;
     if (operands.size() < 2) {
         parsed.error = operands.empty() ? "find needs an image and a word" : "find needs a word after the image";
         return;
@@ -106,26 +74,25 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
     }
 }
 
-// build's and list's operands. --help among them asks for the help, as
-// after find; "--" ends the options.
-std::vector<std::string> operands_of(const std::vector<std::string>& args, TableCommandLine& parsed)
+// build's and list's files: they have no options of their own.
+void parse_files(const std::vector<std::string>& args, TableCommandLine& parsed)
 {
-    std::vector<std::string> operands;
-    bool options_ended = false;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (is_operand(arg, options_ended)) {
-            operands.push_back(arg);
-        } else if (arg == "--") {
-            options_ended = true;
-        } else if (arg == "--help") {
-            parsed.options.action = TableOptions::HELP;
-            return {};
-        } else if (parsed.error.empty()) {
-            parsed.error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
+    ReadCommandLine read;
+    if (!read_after_command(args, {}, read, parsed)) return;
+    TableOptions& options = parsed.options;
+    const std::vector<std::string>& operands = read.operands;
+    if (options.action == TableOptions::BUILD) {
+        if (operands.empty() || operands.size() > 2) {
+            parsed.error = operands.empty() ? "build needs a listing" : "build takes a listing and a table, no more";
+            return;
         }
+        options.listing = operands[0];
+        if (operands.size() == 2) options.table = operands[1];
+    } else if (operands.size() > 1) {
+        parsed.error = "list takes one table, no more";
+    } else if (operands.size() == 1) {
+        options.table = operands[0];
     }
-    return operands;
 }
 
 } // namespace
@@ -141,27 +108,9 @@ TableCommandLine parse_table_command_line(const std::vector<std::string>& args)
     } else if (command == "--help" || command == "--version") {
         options.action = command == "--help" ? TableOptions::HELP : TableOptions::VERSION;
         if (count > 1) parsed.error = command + " takes nothing after it";
-    } else if (command == "build") {
-        options.action = TableOptions::BUILD;
-        const std::vector<std::string> operands = operands_of(args, parsed);
-        if (options.action == TableOptions::HELP) {
-            parsed.error.clear();
-        } else if (parsed.error.empty() && (operands.empty() || operands.size() > 2)) {
-            parsed.error = operands.empty() ? "build needs a listing" : "build takes a listing and a table, no more";
-        } else if (parsed.error.empty()) {
-            options.listing = operands[0];
-            if (operands.size() == 2) options.table = operands[1];
-        }
-    } else if (command == "list") {
-        options.action = TableOptions::LIST;
-        const std::vector<std::string> operands = operands_of(args, parsed);
-        if (options.action == TableOptions::HELP) {
-            parsed.error.clear();
-        } else if (parsed.error.empty() && operands.size() > 1) {
-            parsed.error = "list takes one table, no more";
-        } else if (parsed.error.empty() && operands.size() == 1) {
-            options.table = operands[0];
-        }
+    } else if (command == "build" || command == "list") {
+        options.action = command == "build" ? TableOptions::BUILD : TableOptions::LIST;
+        parse_files(args, parsed);
     } else {
         parsed.error = count == 0 ? "no command given" : "unknown command '" + command + "'";
     }

@@ -13,14 +13,13 @@
 //   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
 //   tolmsg-table --help | --version
 //
-// build's LISTING "-" is standard input and its TABLE "-" standard output;
-// --help after build or list asks for the help, and "--" ends the options.
-// find's options may stand anywhere after "find", each at most once;
-// "--order=KANA" works too, and "--" ends the options; "--help" among them
-// asks for the help. NAME is gojuon or unicode, KANA an order written out
-// (parse_kana_order); without --order, find tries gojuon and unicode. IMAGE
-// "-" is standard input, and so is OUT "-" standard output. A word given
-// twice is kept once.
+// build's LISTING "-" is standard input and its TABLE "-" standard output.
+// After the command, the options are read as every companion program reads
+// them (shared/option_reader.h): "--order=KANA" works too, "--" ends them,
+// and "--help" among them asks for the help. NAME is gojuon or unicode, KANA
+// an order written out (parse_kana_order); without --order, find tries
+// gojuon and unicode. IMAGE "-" is standard input, and so is OUT "-"
+// standard output. A word given twice is kept once.
 struct TableOptions {
     enum Action { HELP, VERSION, BUILD, LIST, FIND } action = HELP;
     std::string listing;          // build: the listing, "-" for standard input

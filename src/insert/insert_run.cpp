@@ -1,0 +1,143 @@
+#include "insert/insert_run.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "insert/bps_patch.h"
+#include "insert/image_insert.h"
+#include "insert/result_files.h"
+#include "platform/native_files.h"
+#include "platform/same_file.h"
+#include "shared/command_line.h"
+#include "shared/table_file.h"
+#include "shared/translation.h"
+
+namespace {
+
+constexpr std::size_t SHOWN_ERRORS = 20;
+
+// Errors as they are reported: each a line, at most SHOWN_ERRORS of them.
+class ErrorReport {
+public:
+    explicit ErrorReport(std::FILE* err) : err_(err) {}
+    void add(const std::string& where, const std::string& message)
+    {
+        if (++count_ <= SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: %s: %s\n", where.c_str(), message.c_str());
+    }
+    // Says how many were left out; true when there were any errors.
+    bool close()
+    {
+        if (count_ > SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: and %zu more errors\n", count_ - SHOWN_ERRORS);
+        return count_ > 0;
+    }
+
+private:
+    std::FILE* err_;
+    std::size_t count_ = 0;
+};
+
+std::string at_line(const std::string& file, std::size_t line)
+{
+    return line == 0 ? file : file + ":" + std::to_string(line);
+}
+
+FileBytes read_named(const std::string& name)
+{
+    return name == "-" ? read_stream_bytes(stdin) : read_file_bytes(name);
+}
+
+// An output that would overwrite the image, or both outputs one file: the
+// output named and what is wrong, or nothing.
+std::optional<std::pair<std::string, std::string>> clashing_names(const InsertOptions& options)
+{
+    for (const std::optional<std::string>* output : {&options.output, &options.patch}) {
+        if (*output && options.image != "-" && (**output == options.image || same_file(**output, options.image))) {
+            return std::pair(**output, "is the image itself: the original is never overwritten");
+        }
+    }
+    if (options.output && options.patch && (*options.output == *options.patch || same_file(*options.output, *options.patch))) {
+        return std::pair(*options.patch, "is named by both --output and --patch: one file cannot hold both");
+    }
+    return std::nullopt;
+}
+
+// What the run reads: the image, the table and the translation.
+struct InsertInputs {
+    FileBytes image;
+    std::optional<CharTable> table;
+    Translation translation;
+};
+
+// The inputs, or nothing once their errors are reported.
+std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorReport& errors)
+{
+    const std::string image_name = shown_file_name(options.image);
+    const std::string translation_name = shown_file_name(options.translation);
+    if (options.image == "-" && options.translation == "-") {
+        errors.add(image_name, "the image and the translation cannot both come from standard input");
+        return std::nullopt;
+    }
+    InsertInputs inputs;
+    inputs.image = read_named(options.image);
+    if (!inputs.image.error.empty()) errors.add(image_name, inputs.image.error);
+    const NamedTable table = read_named_table(options.table);
+    for (const auto& [place, message] : table.notes) errors.add(at_line(place.file, place.line), message);
+    const FileBytes translation_file = read_named(options.translation);
+    if (!translation_file.error.empty()) errors.add(translation_name, translation_file.error);
+    if (!inputs.image.error.empty() || !table.table || !translation_file.error.empty()) return std::nullopt;
+    inputs.table = table.table;
+    inputs.translation = read_translation(options.format, translation_file.bytes);
+    for (const TranslationError& error : inputs.translation.errors) {
+        errors.add(at_line(translation_name, error.line), error.message);
+    }
+    if (!inputs.translation.errors.empty()) return std::nullopt;
+    return inputs;
+}
+
+// Each message changed, and the count of those changed and those kept.
+void print_summary(const ImageInsert& inserted, std::FILE* out)
+{
+    for (const MessageChange& change : inserted.changes) {
+        std::fprintf(out, "#%zu @0x%06X L=%zu -> %zu (room %zu)\n", change.number, static_cast<unsigned>(change.offset),
+                     change.old_length, change.new_length, change.room);
+    }
+    std::fprintf(out, "%zu message%s changed, %zu named kept as %s\n", inserted.changes.size(),
+                 inserted.changes.size() == 1 ? "" : "s", inserted.kept, inserted.kept == 1 ? "it was" : "they were");
+}
+
+} // namespace
+
+int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
+{
+    ErrorReport errors(err);
+    if (const auto clash = clashing_names(options)) {
+        errors.add(clash->first, clash->second);
+        errors.close();
+        return 1;
+    }
+    const std::optional<InsertInputs> inputs = read_inputs(options, errors);
+    if (!inputs) {
+        errors.close();
+        return 1;
+    }
+
+    const ImageInsert inserted = insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries);
+    for (const InsertProblem& problem : inserted.problems) {
+        errors.add(problem.line == 0 ? shown_file_name(options.image)
+                                     : at_line(shown_file_name(options.translation), problem.line),
+                   problem.message);
+    }
+    if (errors.close()) return 1;
+
+    const std::string patch = options.patch ? bps_patch(inputs->image.bytes, inserted.image, inserted.changed_from,
+                                                        inserted.changed_to)
+                                            : std::string();
+    if (const std::string error = write_results(options, inserted.image, patch); !error.empty()) {
+        std::fprintf(err, "tolmsg-insert: %s\n", error.c_str());
+        return 1;
+    }
+    print_summary(inserted, out);
+    return 0;
+}
