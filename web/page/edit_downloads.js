@@ -1,16 +1,21 @@
 // What the edits make: the BPS patch and the patched image, written by
 // tolmsg-insert itself from the image as chosen, with the edits that fit
-// given as JSON (those that do not are listed and left out); and the
-// script as a translation (PO, CSV, JSON) written by tolmsg-script
-// --translation with every kept edit, the way out that always works.
+// given as JSON; and the script as a translation (PO, CSV, JSON) written by
+// tolmsg-script --translation with every kept edit, the way out that always
+// works. The report lists the messages written and the edits left out
+// apart. Nothing is made while edits kept in the browser wait to be
+// restored, nor a patch or an image that would change nothing.
 "use strict";
 (function (page) {
 
 const downloadStatus = document.getElementById("download-status");
-const leftOut = document.getElementById("left-out");
+const reports = {
+  written: { heading: document.getElementById("written-heading"), list: document.getElementById("written") },
+  left: { heading: document.getElementById("left-out-heading"), list: document.getElementById("left-out") },
+};
 const EDITS = "edits.json";
 
-let shown = null; // {phrases, notes, left}
+let shown = null; // {phrases, notes, written: [tolmsg-insert's lines], left: [edits]}
 let runNumber = 0;
 
 // The edits as tolmsg-insert and tolmsg-script read them: each message's
@@ -35,22 +40,42 @@ function extensionOf(name) {
   return match ? match[1] : "";
 }
 
+// Why nothing can be made now, as a phrase; or null.
+function refusal(kind, fitting, left) {
+  if (page.offeredCount()) return ["restoreFirst", page.offeredCount()];
+  if ((kind === "bps" || kind === "image") && fitting.length === 0) return left.length ? ["noneFits", left.length] : ["nothingToWrite"];
+  return null;
+}
+
 async function makeDownload(kind) {
   const { romFile } = page.chosenFiles();
   const table = page.editedTable();
   if (!romFile || !table) return;
   const number = ++runNumber;
   downloadStatus.dataset.started = String(number);
+  const finish = (outcome, report) => {
+    shown = report;
+    renderDownloads();
+    Object.assign(downloadStatus.dataset, { finished: String(number), outcome });
+  };
+  shown = { phrases: [["makingDownload"]], notes: [], written: [], left: [] };
+  renderDownloads();
+  await page.editsSettled(); // the edits the browser keeps, offered back or not
+  if (number !== runNumber) return;
   const edits = page.keptEdits();
+  const insert = kind === "bps" || kind === "image";
+  const fitting = edits.filter((edit) => !page.fitProblem(edit.fit));
+  const left = insert ? edits.filter((edit) => page.fitProblem(edit.fit)) : [];
+  const refused = refusal(kind, fitting, left);
+  if (refused) {
+    finish("refused", { phrases: [refused], notes: [], written: [], left: refused[0] === "restoreFirst" ? [] : left });
+    return;
+  }
   const image = page.imagePath(romFile, null);
   const base = page.baseName(romFile.name);
   const files = [{ path: image, blob: romFile }, { path: "tol.tbl", bytes: table }];
-  let run, output, type, name, left = [];
-  shown = { phrases: [["makingDownload"]], notes: [], left };
-  renderDownloads();
-  if (kind === "bps" || kind === "image") {
-    const fitting = edits.filter((edit) => !page.fitProblem(edit.fit));
-    left = edits.filter((edit) => page.fitProblem(edit.fit));
+  let run, output, type, name;
+  if (insert) {
     output = kind === "bps" ? "out/patch.bps" : "out/image";
     const option = kind === "bps" ? "--patch" : "--output";
     run = await page.runTool("tolmsg-insert", {
@@ -66,31 +91,49 @@ async function makeDownload(kind) {
     [type, name] = [`${types[kind]};charset=utf-8`, `${base}.translation.${kind}`];
   }
   if (number !== runNumber) return;
-  const program = kind === "bps" || kind === "image" ? "tolmsg-insert" : "tolmsg-script";
+  const program = insert ? "tolmsg-insert" : "tolmsg-script";
   const bytes = page.finished(run) && run.status === 0 ? (output ? run.outputs[output] : run.stdout) : null;
   const phrases = [page.finished(run) ? ["programStatus", program, run.status] : ["stopped", program, run.failure || "unknown failure"]];
   if (bytes) phrases.push(["downloadMade", name]);
-  const notes = page.finished(run) ? [...page.messageLines(run.stdout), ...page.messageLines(run.stderr)] : [];
-  shown = { phrases, notes, left };
-  renderDownloads();
-  downloadStatus.dataset.finished = String(number);
+  // tolmsg-insert writes a line for each message it wrote ("#1 @0x... L=22 -> 20 (room 24)"), then its count.
+  const said = page.finished(run) && insert ? page.messageLines(run.stdout, Infinity) : [];
+  const written = bytes ? said.filter((line) => line.startsWith("#")) : [];
+  const notes = page.finished(run) ? [...said.filter((line) => !bytes || !line.startsWith("#")), ...page.messageLines(run.stderr)]
+                                   : [];
+  finish(bytes ? "saved" : "failed", { phrases, notes, written, left });
   if (bytes) save(bytes, type, name);
 }
 
+// The report: the status, then the messages written and the edits left
+// out, each under its own heading.
 function renderDownloads() {
-  leftOut.textContent = "";
+  for (const { heading, list } of Object.values(reports)) {
+    heading.hidden = true;
+    list.textContent = "";
+  }
   if (!shown) {
     downloadStatus.textContent = "";
     return;
   }
   const lines = shown.phrases.map((phrase) => page.t(...phrase));
-  if (shown.left.length) lines.push(page.t("leftOut", shown.left.length));
   downloadStatus.textContent = [...lines, ...shown.notes.map((note) => Array.isArray(note) ? page.t(...note) : note)].join("\n");
-  for (const edit of shown.left) {
+  fillReport(reports.written, shown.written.length && page.t("writtenHeading", shown.written.length), shown.written.map((line) => {
+    const item = document.createElement("li");
+    item.lang = "en"; // tolmsg-insert's own words
+    item.textContent = line;
+    return item;
+  }));
+  fillReport(reports.left, shown.left.length && page.t("leftOut", shown.left.length), shown.left.map((edit) => {
     const item = document.createElement("li");
     item.textContent = `#${edit.number}: ${page.t(page.fitProblem(edit.fit), edit.fit.length, edit.fit.room)}`;
-    leftOut.append(item);
-  }
+    return item;
+  }));
+}
+
+function fillReport({ heading, list }, title, items) {
+  heading.hidden = !title;
+  heading.textContent = title || "";
+  list.append(...items);
 }
 
 function clearEditDownloads() {

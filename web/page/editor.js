@@ -1,40 +1,33 @@
-// The editor: a message's new text written in place of its own, its room
-// checked as the user types by tolmsg-insert (edit_session.js), and the
-// edits kept: marked in the list, counted, kept in the browser
-// (edit_store.js) as soon as each is kept, and offered back when the same
-// image and table are opened again.
+// The edits: messages' new texts kept in place of their own (written in
+// the editor, edit_panel.js, or imported, import.js), marked in the list,
+// counted (edit_progress.js), kept in the browser (edit_store.js) as soon
+// as each is kept, and offered back when the same image and table are
+// opened again.
 "use strict";
 (function (page) {
 
 const section = document.getElementById("edits");
-const panel = document.getElementById("editor-panel");
-const home = document.getElementById("editor-home");
-const heading = document.getElementById("editor-heading");
-const original = document.getElementById("editor-original");
-const textarea = document.getElementById("editor");
-const room = document.getElementById("editor-room");
-const changedCount = document.getElementById("changed-count");
-const changedOnly = document.getElementById("changed-only");
 const offer = document.getElementById("restore-offer");
 const offerText = document.getElementById("restore-text");
 const storageStatus = document.getElementById("storage-status");
-const messageList = document.getElementById("messages");
+const changedCount = document.getElementById("changed-count");
 
 // What is being edited: the image and table, their identity in the store,
-// the kept edits (number -> {number, offset, original, text, fit}), the
-// edits offered back from the store, the message open in the editor.
+// the edits offered back from the store, tolmsg-insert's session
+// (`opened`) and the store's first answer (`stored`), each a promise; and
+// the kept edits (number -> {number, offset, original, text, fit}).
 let work = null;
 const edits = new Map();
 
 function startEditing({ romFile, table }) {
   stopEditing();
-  const state = { romFile, table, key: null, offered: null, opened: null, storage: null };
+  const state = { romFile, table, key: null, offered: null, opened: null, stored: null, storage: null };
   work = state;
   section.hidden = false;
-  renderCount();
+  page.renderProgress();
   // After the dump is on screen: tolmsg-insert's session, and the store.
   state.opened = page.openEditSession(romFile, table);
-  (async () => {
+  state.stored = (async () => {
     const key = `${await page.fileIdentity(romFile)}:${page.bytesIdentity(table)}`;
     if (work !== state) return;
     state.key = key;
@@ -53,7 +46,7 @@ function startEditing({ romFile, table }) {
 }
 
 function stopEditing() {
-  closeEditor();
+  page.closeEditor();
   page.closeEditSession();
   edits.clear();
   work = null;
@@ -61,106 +54,7 @@ function stopEditing() {
   offer.hidden = true;
   storageStatus.textContent = "";
   delete section.dataset.identity;
-  changedOnly.checked = false;
-}
-
-// ---------------------------------------------------------------------------
-// The editor, opened in the message's entry.
-
-let open = null; // {number, item, asked: text, answer: {text, fit}}
-
-function openEditor(number) {
-  if (!work) return;
-  if (open && open.number === number) return;
-  if (open && textarea.value !== open.startText) keepOpen().catch(page.reportUnexpected); // moving on keeps what was written
-  closeEditor();
-  const message = page.scriptMessage(number);
-  const edit = edits.get(number);
-  open = { number, item: message.item, startText: edit ? edit.text : message.text, answer: null, asking: false };
-  heading.textContent = page.t("editorHeading", number);
-  panel.lang = document.documentElement.lang; // the page's words, in the list's Japanese
-  page.fillMessageText(original, message.text);
-  textarea.value = open.startText;
-  room.textContent = "";
-  room.dataset.current = "false";
-  message.item.append(panel);
-  panel.hidden = false;
-  textarea.focus();
-  askFit();
-}
-
-function closeEditor() {
-  if (!open) return;
-  panel.hidden = true;
-  home.append(panel);
-  open = null;
-}
-
-// tolmsg-insert is asked about one text at a time: the latest, once the
-// answer about the one before has come.
-function askFit() {
-  if (!open || open.asking) return;
-  const asked = open;
-  const text = textarea.value;
-  asked.asking = true;
-  fitOf(asked.number, text).then((fit) => {
-    asked.asking = false;
-    if (open !== asked) return;
-    asked.answer = { text, fit };
-    renderRoom(fit);
-    // Whether the room shown is the text's as it is now (scripts that drive the page wait on it).
-    room.dataset.current = String(textarea.value === text);
-    if (textarea.value !== text) askFit();
-  }).catch(page.reportUnexpected);
-}
-
-async function fitOf(number, text) {
-  if (!work) return { failure: "closed" };
-  await work.opened;
-  const run = await page.fitTexts([[number, text]]);
-  return run.failure ? { failure: run.failure } : run.answer[0];
-}
-
-function renderRoom(fit) {
-  room.textContent = "";
-  const line = document.createElement("p");
-  if (fit.failure) {
-    line.textContent = page.t("stopped", "tolmsg-insert", fit.failure);
-  } else if (fit.length > 0) {
-    line.textContent = page.t("roomUsed", fit.length, fit.room) +
-      (fit.length > fit.room ? page.t("overBy", fit.length - fit.room) : fit.unchanged ? page.t("asOriginal") : "");
-  } else {
-    line.textContent = page.t("roomOnly", fit.room);
-  }
-  room.append(line);
-  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)) });
-  if (fit.errors && fit.errors.length) {
-    const list = document.createElement("ul");
-    for (const error of fit.errors) {
-      const item = document.createElement("li");
-      item.lang = "en"; // tolmsg-insert's own words
-      item.textContent = error;
-      list.append(item);
-    }
-    room.append(list);
-  }
-}
-
-// Keeps what the editor holds as the message's edit; its own text removes the edit.
-async function keepOpen() {
-  const kept = open;
-  const text = textarea.value;
-  const focused = panel.contains(document.activeElement);
-  closeEditor();
-  if (focused) kept.item.focus();
-  const fit = kept.answer && kept.answer.text === text ? kept.answer.fit : await fitOf(kept.number, text);
-  await setEdits([{ number: kept.number, text, fit }]);
-}
-
-function cancelOpen() {
-  const item = open.item;
-  closeEditor();
-  item.focus();
+  page.resetFilter();
 }
 
 // Sets each {number, text, fit}: an edit, or none where the text is the message's own.
@@ -174,7 +68,7 @@ async function setEdits(list) {
     }
     renderMessage(number);
   }
-  renderCount();
+  page.noteProgress(null);
   page.applySearch();
   await persist();
 }
@@ -224,17 +118,6 @@ function renderMessage(number) {
   text.after(was);
 }
 
-function renderCount() {
-  const unfit = [...edits.values()].filter((edit) => fitProblem(edit.fit)).length;
-  changedCount.textContent = page.t("changedCount", edits.size) + (unfit ? page.t("unfitCount", unfit) : "");
-  changedCount.dataset.count = String(edits.size);
-}
-
-// Whether the filter lets message `number` show.
-function shownByEdits(number) {
-  return !changedOnly.checked || edits.has(number);
-}
-
 // ---------------------------------------------------------------------------
 // The store: every kept edit at once, and the edits offered back.
 
@@ -281,67 +164,43 @@ async function restoreEdits() {
 async function discardEdits() {
   const count = edits.size + (work && work.offered ? work.offered.edits.length : 0);
   if (!work || count === 0 || !window.confirm(page.t("discardConfirm", count))) return;
-  closeEditor();
+  page.closeEditor();
   const numbers = [...edits.keys()];
   edits.clear();
   work.offered = null;
   renderOffer();
   for (const number of numbers) renderMessage(number);
-  renderCount();
+  page.noteProgress(null);
   page.applySearch();
   const removed = work.key ? await page.removeEdits(work.key) : { value: true };
   showStorage(removed.failure ? ["storageFailed", removed.failure] : ["discarded", count]);
 }
 
-// ---------------------------------------------------------------------------
-
-messageList.addEventListener("click", (event) => {
-  const button = event.target.closest("button.edit");
-  if (button) openEditor(Number(button.dataset.number));
-});
-messageList.addEventListener("keydown", (event) => {
-  if (event.key === "Enter" && event.target.matches("#messages > li")) {
-    event.preventDefault();
-    openEditor(Number(event.target.dataset.number));
-  }
-});
-textarea.addEventListener("input", () => {
-  room.dataset.current = "false";
-  askFit();
-});
-panel.addEventListener("keydown", (event) => {
-  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-    event.preventDefault();
-    keepOpen().catch(page.reportUnexpected);
-  } else if (event.key === "Escape") {
-    event.preventDefault();
-    cancelOpen();
-  }
-});
-document.getElementById("save-edit").addEventListener("click", () => keepOpen().catch(page.reportUnexpected));
-document.getElementById("cancel-edit").addEventListener("click", cancelOpen);
 document.getElementById("restore-edits").addEventListener("click", () => restoreEdits().catch(page.reportUnexpected));
 document.getElementById("discard-edits").addEventListener("click", () => discardEdits().catch(page.reportUnexpected));
-changedOnly.addEventListener("change", () => page.applySearch());
 
 // The words of what the editor shows, anew in the chosen language.
 function renderEditorWords() {
   if (!work) return;
-  renderCount();
+  page.renderProgress();
   renderOffer();
   showStorage(work.storage);
   for (const number of edits.keys()) renderMessage(number);
-  if (open) {
-    heading.textContent = page.t("editorHeading", open.number);
-    if (open.answer) renderRoom(open.answer.fit);
-  }
+  page.renderPanelWords();
 }
 
-// The kept edits, and the table they are written with, for the downloads and the import.
+// The kept edits, for the editor, the progress, the downloads and the import.
 const keptEdits = () => [...edits.values()];
+const editOf = (number) => edits.get(number);
 const editedTable = () => work && work.table;
 const editing = () => Boolean(work);
+// tolmsg-insert's session, once open (null when nothing is being edited).
+const editSession = () => work && work.opened;
+// Resolves once the store has said which edits it keeps for this image.
+const editsSettled = () => (work ? work.stored : Promise.resolve());
+// How many edits the store offers back that are not restored yet.
+const offeredCount = () => (work && work.offered ? work.offered.edits.length : 0);
 
-Object.assign(page, { startEditing, stopEditing, shownByEdits, renderEditorWords, keptEdits, editedTable, editing, applyEdits,
-                      fitProblem });
+Object.assign(page, { startEditing, stopEditing, renderEditorWords, keptEdits, editOf, editedTable, editing, editSession,
+                      editsSettled, offeredCount, setEdits, applyEdits, fitProblem });
 })(window.tolmsgPage = window.tolmsgPage || {});

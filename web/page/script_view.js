@@ -61,8 +61,9 @@ function fillMessageText(node, text) {
   return shown;
 }
 
-// { item, number, offset, length, text, key, editKey }: editKey, the search
-// key of the message's edit, is the editor's to set.
+// { item, number, offset, length, room, text, key, editKey }: room is the
+// message's as tolmsg-script tells it; editKey, the search key of the
+// message's edit, is the editor's to set.
 let scriptMessages = [];
 let messagesByNumber = new Map();
 
@@ -89,8 +90,8 @@ function showScript(messages) {
     const shown = fillMessageText(text, message.text);
     item.append(edit, place, text);
     fragment.append(item);
-    return { item, number: message.number, offset: message.offset, length: message.length, text: message.text,
-             key: searchKey(shown), editKey: null };
+    return { item, number: message.number, offset: message.offset, length: message.length, room: message.room,
+             text: message.text, key: searchKey(shown), editKey: null };
   });
   messagesByNumber = new Map(scriptMessages.map((message) => [message.number, message]));
   messageList.append(fragment);
@@ -98,6 +99,7 @@ function showScript(messages) {
 }
 
 const scriptMessage = (number) => messagesByNumber.get(number);
+const scriptMessageList = () => scriptMessages; // in the list's order
 
 // The edit buttons' words, anew in the chosen language.
 function relabelEditButtons() {
@@ -161,14 +163,18 @@ function clearScript() {
 }
 
 searchInput.addEventListener("input", applySearch);
+// Enter goes to the message searched for: the one #NUMBER or 0xOFFSET
+// names, or the first that the search and the filter show.
 searchInput.addEventListener("keydown", (event) => {
-  if (event.key === "Enter" && jumpTarget) {
-    event.preventDefault();
-    jumpTarget.item.focus();
-  }
+  if (event.key !== "Enter") return;
+  const found = jumpTarget || scriptMessages.find((message) => !message.item.hidden);
+  if (!found) return;
+  event.preventDefault();
+  found.item.scrollIntoView({ block: "nearest" });
+  found.item.focus();
 });
 for (const radio of [scriptRadio, plainRadio]) radio.addEventListener("change", showView);
 
-Object.assign(page, { showScript, applySearch, showView, clearScript, scriptMessage, fillMessageText, searchKey,
-                      relabelEditButtons });
+Object.assign(page, { showScript, applySearch, showView, clearScript, scriptMessage, scriptMessageList, fillMessageText,
+                      searchKey, relabelEditButtons });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -984,6 +984,79 @@ function listShown(page) {
   })));
 }
 
+// Presses `key` with `modifiers` held ("Control", "Shift").
+async function chord(page, modifiers, key) {
+  for (const modifier of modifiers) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+}
+
+// Answers the question the editor asks when it is left with text not kept,
+// as a user does: "keep" (Enter: the focus is on its button, the first),
+// "drop" (its button) or "stay" (Escape). Returns the question.
+async function answerLeave(page, choice) {
+  await page.waitForSelector("#leave-dialog[open]");
+  const question = await page.$eval("#leave-text", (text) => text.textContent);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "leave-keep");
+  if (choice === "keep") {
+    await page.keyboard.press("Enter");
+  } else if (choice === "drop") {
+    await page.click("#leave-drop");
+  } else {
+    await page.keyboard.press("Escape");
+  }
+  await page.waitForSelector("#leave-dialog:not([open])");
+  return question;
+}
+
+// The editor now: the message open in it (or null), its text, and the focus
+// (an element's id, or the number of the message focused).
+function editorShown(page) {
+  return page.evaluate(() => {
+    const panel = document.getElementById("editor-panel");
+    const item = panel.closest("#messages > li");
+    const focus = document.activeElement;
+    return { open: panel.hidden ? null : Number(item.dataset.number), text: document.getElementById("editor").value,
+             focus: focus.id || focus.dataset.number || focus.tagName };
+  });
+}
+
+// What the last download said: its status, its outcome, and the messages
+// written and the edits left out, each with its heading (null when hidden).
+function downloadReport(page) {
+  return page.evaluate(() => {
+    const part = (heading, list) => {
+      const title = document.getElementById(heading);
+      return { heading: title.hidden ? null : title.textContent,
+               lines: [...document.querySelectorAll(`#${list} li`)].map((item) => item.textContent) };
+    };
+    const status = document.getElementById("download-status");
+    return { status: status.textContent, outcome: status.dataset.outcome,
+             written: part("written-heading", "written"), left: part("left-out-heading", "left-out") };
+  });
+}
+
+// Presses a download button that must make nothing: waits for what the page
+// says, and checks that the browser saved no file.
+async function refusedDownload(page, id) {
+  const folder = fs.mkdtempSync(dir("refused-"));
+  const session = await browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
+  let began = false;
+  session.on("Browser.downloadWillBegin", () => { began = true; });
+  const before = await page.$eval("#download-status", (status) => Number(status.dataset.started || 0));
+  await page.click("#" + id);
+  await page.waitForFunction((count) => {
+    const { started, finished } = document.getElementById("download-status").dataset;
+    return Number(started) > count && finished === started;
+  }, { timeout: 30000 }, before);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await session.detach();
+  assert.equal(began, false, `#${id} began a download`);
+  assert.deepEqual(fs.readdirSync(folder), [], `#${id} saved a file`);
+  return downloadReport(page);
+}
+
 // The edits as the page gives them to tolmsg-insert: each message's number,
 // offset, original text and new one.
 function editsFile(image, edits) {
@@ -1099,17 +1172,21 @@ test("editing: the room tolmsg-insert tells within it and past it, a character t
   await page.type("#editor", "ようこそ！");
   assert.deepEqual(await roomShown(page), { line: "7 / 24 bytes", errors: [], length: 7, room: 24, fits: true });
 
-  // Escape and Cancel drop what was written; focus goes back to the message.
+  // Escape and Close, with the text dropped when asked; focus goes back to the message.
   await page.keyboard.press("Escape");
+  await answerLeave(page, "drop");
   assert.equal(await page.$eval("#editor-panel", (panel) => panel.hidden), true);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
   await openEditor(page, 1);
   assert.equal(await page.$eval("#editor", (editor) => editor.value), first.text);
   await writeInEditor(page, "{05}やあ");
   await page.click("#cancel-edit");
+  await answerLeave(page, "drop");
   assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
   assert.equal((await listShown(page)).some((message) => message.changed), false);
-  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "0 messages changed.");
+  const left = messages.reduce((sum, message) => sum + message.room - message.length, 0);
+  assert.equal(await page.$eval("#changed-count", (count) => count.textContent),
+               `0 of ${messages.length} messages translated. ${left} bytes left in the region.`);
 
   // Ctrl+Enter and Keep keep the edit; one past its room is kept too, marked.
   await openEditor(page, 1);
@@ -1128,24 +1205,35 @@ test("editing: the room tolmsg-insert tells within it and past it, a character t
   assert.equal(shown[0].original, "Original: " + first.text.replace(/\{([0-9A-F]{2})\}/g, "$1"));
   assert.match(await page.$eval("#messages > li[data-number='3'] .edit-state", (state) => state.textContent),
                new RegExp(`^changed: over its room \\(${messages[2].length + 8} / ${messages[2].room} bytes\\), left out of the patch$`));
-  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "2 messages changed. 1 of them does not fit or cannot be written.");
+  const fitted = nativeFit(1, "{05}ようこそ！\nここは光の村です。");
+  assert.equal(await page.$eval("#changed-count", (count) => count.textContent),
+               `2 of ${messages.length} messages translated. 1 of them does not fit or cannot be written. ` +
+               `${left - (first.room - first.length) + (fitted.room - fitted.length)} bytes left in the region.`);
 
-  // The README's picture: a message being edited below a changed one.
+  // The README's picture: the progress line and the filter above, and a
+  // message being edited below a changed one.
+  await page.setViewport({ width: 860, height: 1200 }); // the list as tall as the picture
   await openEditor(page, 2);
   await writeInEditor(page, messages[1].text.replace(/。/, "！"));
-  await page.$eval("#editor-panel", (node) => node.scrollIntoView({ block: "end" }));
-  await page.screenshot({ path: dir("editor.png") });
+  const clip = await page.evaluate(() => {
+    const top = document.getElementById("changed-count").closest(".edit-tools").getBoundingClientRect().top + window.scrollY;
+    const bottom = document.getElementById("editor-panel").getBoundingClientRect().bottom + window.scrollY;
+    return { x: 0, y: top - 8, width: document.documentElement.clientWidth, height: bottom - top + 16 };
+  });
+  await page.screenshot({ path: dir("editor.png"), clip, captureBeyondViewport: true });
+  await page.setViewport({ width: 860, height: 620 });
   await page.keyboard.press("Escape");
+  await answerLeave(page, "drop");
 
   // Editing back to the message's own text removes the edit.
   await editAndKeep(page, 3, messages[2].text);
-  assert.equal(await page.$eval("#changed-count", (count) => count.textContent), "1 message changed.");
+  assert.match(await page.$eval("#changed-count", (count) => count.textContent), /^1 of 6 messages translated\. \d+ bytes left/);
 
   // The filter shows the changed messages only, and the search finds the new text.
   await page.click("#changed-only");
   shown = await listShown(page);
   assert.deepEqual(shown.filter((message) => !message.hidden).map((message) => message.number), [1]);
-  await page.click("#changed-only");
+  await page.click("#show-all");
   await page.type("#search", "ようこそ！");
   shown = await listShown(page);
   assert.deepEqual(shown.filter((message) => !message.hidden).map((message) => message.number), [1]);
@@ -1318,12 +1406,17 @@ test("downloads: the BPS patch (applied by the tests' applier) and the patched i
     assert.equal(made.name, image.replace(/\.z64$/, ".translated.z64"));
     assert.ok(made.bytes.equals(native.outputs["new.img"]), `${image}: the image`);
     assert.ok(!made.bytes.equals(original));
-    // The edits that do not fit are listed, and left out.
-    assert.deepEqual(await page.$$eval("#left-out li", (items) => items.map((item) => item.textContent)),
-                     [`#3: over its room (${messages[2].length + 8} / ${messages[2].room} bytes), left out of the patch`,
-                      "#6: the table cannot write it, left out of the patch"]);
-    assert.match(await page.$eval("#download-status", (status) => status.textContent),
-                 /^tolmsg-insert: exit status 0\.\n.*\.translated\.z64 saved\.\n2 edits left out:\n#1 @0xFB5C54 L=22 -> \d+ \(room 24\)\n/);
+    // The report: the messages written (tolmsg-insert's own lines) and the
+    // edits left out, each under its own heading.
+    const nativeLines = native.stdout.toString().trimEnd().split("\n");
+    assert.deepEqual(await downloadReport(page), {
+      status: `tolmsg-insert: exit status 0.\n${made.name} saved.\n${nativeLines.filter((line) => !line.startsWith("#")).join("\n")}`,
+      outcome: "saved",
+      written: { heading: "2 messages written:", lines: nativeLines.filter((line) => line.startsWith("#")) },
+      left: { heading: "2 edits left out:",
+              lines: [`#3: over its room (${messages[2].length + 8} / ${messages[2].room} bytes), left out of the patch`,
+                      "#6: the table cannot write it, left out of the patch"] },
+    });
 
     // The translation as PO, CSV and JSON holds every kept edit; msgfmt --check takes the PO.
     const po = await download(page, "download-translation-po");
@@ -1353,8 +1446,8 @@ async function freshStore(page) {
 }
 
 test("the editor by keyboard alone, in English and Japanese, with no violations axe-core finds, and at a phone's width", async () => {
-  for (const [languages, words] of [[["en-US"], { heading: "Editing message #1", room: "22 / 24 bytes (the original text)", count: "1 message changed." }],
-                                    [["ja-JP", "ja"], { heading: "メッセージ #1 を編集中", room: "22 / 24 バイト（元のテキスト）", count: "変更したメッセージ：1 件。" }]]) {
+  for (const [languages, words] of [[["en-US"], { heading: "Editing message #1", room: "22 / 24 bytes (the original text)", count: /^1 of 6 messages translated\. \d+ bytes left in the region\.$/ }],
+                                    [["ja-JP", "ja"], { heading: "メッセージ #1 を編集中", room: "22 / 24 バイト（元のテキスト）", count: /^翻訳済み：6 件中 1 件。領域の残り：\d+ バイト。$/ }]]) {
     const page = await openPage({ languages });
     await freshStore(page);
     await chooseForEditing(page);
@@ -1374,7 +1467,7 @@ test("the editor by keyboard alone, in English and Japanese, with no violations 
       await page.keyboard.up("Control");
     });
     assert.equal(await page.evaluate(() => document.activeElement.dataset.number), "1");
-    assert.equal(await page.$eval("#changed-count", (count) => count.textContent), words.count);
+    assert.match(await page.$eval("#changed-count", (count) => count.textContent), words.count);
     // Enter on the focused message opens it again; Escape closes it.
     await page.keyboard.press("Enter");
     await roomShown(page);
@@ -1384,8 +1477,10 @@ test("the editor by keyboard alone, in English and Japanese, with no violations 
     await audit(page, `${languages[0]}: a message changed`);
     // The filter and a download by keyboard.
     await page.evaluate(() => document.body.focus());
-    await tabTo(page, "#changed-only");
-    await page.keyboard.press("Space");
+    await tabTo(page, "#show-all");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "changed-only");
     assert.equal((await listShown(page)).filter((message) => !message.hidden).length, 1);
     const saved = await download(page, "download-bps", async () => {
       await page.evaluate(() => document.body.focus());
@@ -1410,6 +1505,268 @@ test("the editor by keyboard alone, in English and Japanese, with no violations 
   assert.deepEqual(overflow, { page: 0, list: 0, editor: true });
   await audit(phone, "a phone's width, the editor open");
   await phone.screenshot({ path: dir("phone-editor.png"), fullPage: true });
+});
+
+// ---------------------------------------------------------------------------
+// The editor as a translator uses it: downloads that never report a patch of
+// no change, leaving an edit, the box, the progress, the filter, going on to
+// the next message, and the search's Enter.
+
+test("downloads: with kept edits not yet restored, or none that can be written, nothing is made and the page says why; restored, they are used", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  const none = { heading: null, lines: [] };
+  // No edit: no patch of no change, no image.
+  for (const id of ["download-bps", "download-image"]) {
+    assert.deepEqual(await refusedDownload(page, id), {
+      status: "No message is changed: there is nothing to write, and nothing was downloaded.", outcome: "refused", written: none, left: none,
+    });
+  }
+  // Only an edit that does not fit: listed under its heading, nothing made.
+  await editAndKeep(page, 3, messages[2].text + "ようこそようこそ");
+  assert.deepEqual(await refusedDownload(page, "download-bps"), {
+    status: "None of the 1 edit can be written (see below): nothing was downloaded.", outcome: "refused", written: none,
+    left: { heading: "1 edit left out:", lines: [`#3: over its room (${messages[2].length + 8} / ${messages[2].room} bytes), left out of the patch`] },
+  });
+  await editAndKeep(page, 3, messages[2].text);
+  await editAndKeep(page, 2, "{05}王さま！");
+
+  // After a reload, before "Restore them": every download says so and makes nothing.
+  await page.reload();
+  await chooseForEditing(page);
+  assert.equal(await page.$eval("#restore-offer", (offer) => offer.hidden), false);
+  for (const id of ["download-bps", "download-image", "download-translation-po"]) {
+    assert.deepEqual(await refusedDownload(page, id), {
+      status: "1 edit kept in this browser is not restored yet: choose “Restore them” (or discard them) first. Nothing was downloaded.",
+      outcome: "refused", written: none, left: none,
+    });
+  }
+  // Restored: the patch holds them, as native tolmsg-insert writes it.
+  await page.click("#restore-edits");
+  await page.waitForFunction(() => document.getElementById("changed-count").dataset.count === "1");
+  const bps = await download(page, "download-bps");
+  assert.ok(bps.bytes.equals(nativeInsert("sample.z64", [{ number: 2, text: "{05}王さま！" }]).outputs["new.bps"]));
+  assert.equal((await downloadReport(page)).outcome, "saved");
+});
+
+test("leaving the editor with text not kept asks the same way from another message's Edit, Escape and Close: keep, drop, or stay", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const shownText = (text) => text.replace(/\{([0-9A-F]{2})\}/g, "$1");
+  const ways = {
+    "another Edit": () => page.click('#messages > li[data-number="2"] button.edit'),
+    "Escape": () => page.keyboard.press("Escape"),
+    "Close": () => page.click("#cancel-edit"),
+  };
+  let kept = sampleMessages()[0].text;
+  let written = 0;
+  for (const [way, leave] of Object.entries(ways)) {
+    for (const choice of ["keep", "drop", "stay"]) {
+      const what = `${way}, ${choice}`;
+      const text = `{05}やあ${"あ".repeat(++written)}`;
+      await openEditor(page, 1);
+      assert.equal((await editorShown(page)).text, kept, what);
+      await writeInEditor(page, text);
+      let question;
+      const act = async () => {
+        await leave();
+        question = await answerLeave(page, choice);
+      };
+      await (choice === "keep" ? thenStored(page, act) : act());
+      assert.equal(question, "Message #1 has text that is not kept. Keep it, drop it, or go on editing?", what);
+      if (choice === "keep") kept = text;
+      const shown = await editorShown(page);
+      if (choice === "stay") {
+        assert.deepEqual(shown, { open: 1, text, focus: "editor" }, what);
+        // Back to the text it opened with, the editor closes without asking.
+        await writeInEditor(page, kept);
+        await page.keyboard.press("Escape");
+        assert.equal((await editorShown(page)).open, null, what);
+      } else if (way === "another Edit") {
+        assert.deepEqual({ open: shown.open, focus: shown.focus }, { open: 2, focus: "editor" }, what);
+        await roomShown(page);
+        await page.keyboard.press("Escape"); // nothing written: no question
+        assert.deepEqual(await editorShown(page), { open: null, text: sampleMessages()[1].text, focus: "2" }, what);
+      } else {
+        assert.deepEqual({ open: shown.open, focus: shown.focus }, { open: null, focus: "1" }, what);
+      }
+      assert.equal(await page.$("#leave-dialog[open]"), null, what);
+      assert.equal((await listShown(page))[0].text, shownText(kept), what);
+    }
+  }
+  assert.equal(await page.$eval("#changed-count", (count) => count.dataset.count), "1");
+});
+
+test("the editor's box grows with its text, no line scrolled out of sight, and the original is shown once", async () => {
+  for (const width of [860, 375]) {
+    const page = await openPage({ width });
+    await freshStore(page);
+    await chooseForEditing(page);
+    const messages = sampleMessages();
+    await editAndKeep(page, 4, messages[3].text.replace("それが、勇者のはじまりでした。", "おわり。"));
+    const seen = (number) => page.evaluate((number) => {
+      const editor = document.getElementById("editor");
+      const item = document.querySelector(`#messages > li[data-number="${number}"]`);
+      const texts = [...item.querySelectorAll(".message-text, .original-text, #editor-original")];
+      return { scrolledAway: editor.scrollHeight - editor.clientHeight, top: editor.scrollTop, height: editor.clientHeight,
+               texts: texts.filter((node) => node.getClientRects().length > 0).map((node) => node.id || node.className) };
+    }, number);
+    for (const number of [4, 2]) { // changed, and not
+      await openEditor(page, number);
+      const { height, ...first } = await seen(number);
+      assert.deepEqual(first, { scrolledAway: 0, top: 0, texts: ["editor-original"] }, `#${number}`);
+      // Typed longer, line by line: the box grows.
+      await chord(page, ["Control"], "End");
+      await page.keyboard.type("\nいち\nに\nさん\nし");
+      const longer = await seen(number);
+      assert.equal(longer.scrolledAway, 0, `#${number}, typed`);
+      assert.ok(longer.height > height, `#${number}: ${longer.height} > ${height}`);
+      await page.keyboard.press("Escape");
+      await answerLeave(page, "drop");
+      assert.deepEqual((await seen(number)).texts, number === 4 ? ["message-text", "original-text"] : ["message-text"]);
+    }
+  }
+});
+
+test("the progress line, the filter (untranslated, changed, over their room), keep-and-next (Ctrl+Shift+Enter, its button), Enter in the search", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  const progress = () => page.$eval("#changed-count", (line) => ({ text: line.textContent, ...line.dataset }));
+  const free = messages.reduce((sum, message) => sum + message.room - message.length, 0);
+  assert.deepEqual(await progress(), { text: `0 of 6 messages translated. ${free} bytes left in the region.`,
+                                       count: "0", total: "6", unfit: "0", left: String(free) });
+
+  // With #2 translated (over its room): Ctrl+Shift+Enter keeps #1 and opens
+  // the next untranslated message, #3; "Keep and next", with #3 as it was, opens #4.
+  await editAndKeep(page, 2, messages[1].text + "ようこそ");
+  const one = "{05}やあ、{11}さま！";
+  await openEditor(page, 1);
+  await writeInEditor(page, one);
+  await thenStored(page, () => chord(page, ["Control", "Shift"], "Enter"));
+  await roomShown(page);
+  assert.deepEqual(await editorShown(page), { open: 3, text: messages[2].text, focus: "editor" });
+  await thenStored(page, () => page.click("#save-next-edit"));
+  await roomShown(page);
+  assert.deepEqual(await editorShown(page), { open: 4, text: messages[3].text, focus: "editor" });
+  await page.keyboard.press("Escape");
+
+  const fitted = nativeFit(1, one);
+  const left = free - (messages[0].room - messages[0].length) + (fitted.room - fitted.length);
+  assert.deepEqual(await progress(), {
+    text: `2 of 6 messages translated. 1 of them does not fit or cannot be written. ${left} bytes left in the region.`,
+    count: "2", total: "6", unfit: "1", left: String(left),
+  });
+
+  // The filter.
+  const shownNumbers = async () => (await listShown(page)).filter((message) => !message.hidden).map((message) => message.number);
+  for (const [id, numbers] of [["show-untranslated", [3, 4, 5, 6]], ["changed-only", [1, 2]], ["show-unfit", [2]], ["show-all", [1, 2, 3, 4, 5, 6]]]) {
+    await page.click("#" + id);
+    assert.deepEqual(await shownNumbers(), numbers, id);
+  }
+
+  // Enter in the search goes to the first match; Enter there opens it.
+  await page.type("#search", "王");
+  assert.deepEqual(await shownNumbers(), [2, 4]);
+  await page.keyboard.press("Enter");
+  assert.equal((await editorShown(page)).focus, "2");
+  await page.keyboard.press("Enter");
+  assert.equal((await editorShown(page)).open, 2);
+  await page.keyboard.press("Escape");
+  // With the filter: the first message both show.
+  await page.click("#show-untranslated");
+  await page.focus("#search");
+  await page.keyboard.press("Enter");
+  assert.equal((await editorShown(page)).focus, "4");
+  // No match: the focus stays in the search.
+  await page.click("#search", { clickCount: 3 });
+  await page.keyboard.type("竜王");
+  await page.keyboard.press("Enter");
+  assert.equal((await editorShown(page)).focus, "search");
+
+  // Keep-and-next with nothing untranslated left in view: kept, the editor
+  // closed, the line says so, and the focus goes to the list.
+  await page.click("#search", { clickCount: 3 });
+  await page.keyboard.type("竜");
+  assert.deepEqual(await shownNumbers(), [4]);
+  await openEditor(page, 4);
+  await writeInEditor(page, messages[3].text.replace("おおきな", ""));
+  await thenStored(page, () => chord(page, ["Control", "Shift"], "Enter"));
+  await page.waitForFunction(() => document.getElementById("changed-count").textContent.endsWith("Every message shown is translated."));
+  assert.deepEqual(await editorShown(page), { open: null, text: messages[3].text.replace("おおきな", ""), focus: "messages" });
+  assert.deepEqual(await shownNumbers(), []);
+});
+
+test("the translator's tools by keyboard alone, in English and Japanese, with no violations axe-core finds, and at a phone's width", async () => {
+  const words = {
+    "en-US": { leave: "Message #2 has text that is not kept. Keep it, drop it, or go on editing?", written: "1 message written:",
+               left: "1 edit left out:", progress: /^2 of 6 messages translated\. 1 of them does not fit or cannot be written\. \d+ bytes left in the region\.$/ },
+    "ja-JP": { leave: "メッセージ #2 に確定していないテキストがあります。確定しますか、破棄しますか、それとも編集を続けますか？",
+               written: "書き込んだメッセージ 1 件：", left: "入らなかった編集 1 件：",
+               progress: /^翻訳済み：6 件中 2 件。うち 1 件は収まらないか書けません。領域の残り：\d+ バイト。$/ },
+  };
+  for (const [languages, width] of [[["en-US"], 860], [["ja-JP", "ja"], 860], [["en-US"], 375]]) {
+    const said = words[languages[0]];
+    const what = `${languages[0]} at ${width} px`;
+    const page = await openPage({ languages, width });
+    await freshStore(page);
+    await chooseForEditing(page);
+    const messages = sampleMessages();
+    // The search's Enter, then Enter on the message opens it.
+    await page.evaluate(() => document.body.focus());
+    await tabTo(page, "#search");
+    await page.keyboard.type("さま"); // #1 and #2
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Enter");
+    await roomShown(page);
+    assert.equal((await editorShown(page)).open, 1, what);
+    // Written, kept and on to #2 by keys.
+    await page.keyboard.press("End");
+    await page.keyboard.type("よ");
+    await roomShown(page);
+    await thenStored(page, () => chord(page, ["Control", "Shift"], "Enter"));
+    await roomShown(page);
+    assert.deepEqual(await editorShown(page), { open: 2, text: messages[1].text, focus: "editor" }, what);
+    // Escape with text not kept: the question, by keys: stay, then keep.
+    await page.keyboard.type("ようこそようこそ");
+    await roomShown(page);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#leave-dialog[open]");
+    assert.equal(await page.$eval("#leave-text", (text) => text.textContent), said.leave, what);
+    await audit(page, `${what}: the question`);
+    if (width === 375) {
+      assert.ok(await page.$eval("#leave-dialog", (dialog) => dialog.getBoundingClientRect().right <= window.innerWidth), what);
+    }
+    await page.keyboard.press("Escape");
+    assert.equal((await editorShown(page)).focus, "editor", what);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#leave-dialog[open]");
+    await thenStored(page, () => page.keyboard.press("Enter"));
+    assert.deepEqual(await editorShown(page), { open: null, text: messages[1].text + "ようこそようこそ", focus: "2" }, what);
+    assert.match(await page.$eval("#changed-count", (line) => line.textContent), said.progress, what);
+
+    // The filter, then the patch by keys: its report under two headings.
+    await page.$eval("#search", (search) => { search.value = ""; search.dispatchEvent(new Event("input")); });
+    await page.evaluate(() => document.body.focus());
+    await tabTo(page, "#show-all");
+    for (let presses = 0; presses < 3; presses++) await page.keyboard.press("ArrowRight");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "show-unfit", what);
+    assert.deepEqual((await listShown(page)).filter((message) => !message.hidden).map((message) => message.number), [2], what);
+    await download(page, "download-bps", async () => {
+      await page.evaluate(() => document.body.focus());
+      await tabTo(page, "#download-bps");
+      await page.keyboard.press("Enter");
+    });
+    const report = await downloadReport(page);
+    assert.deepEqual([report.written.heading, report.left.heading], [said.written, said.left], what);
+    await audit(page, `${what}: the report, the filter`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0, what);
+    if (width === 375) await page.screenshot({ path: dir("phone-tools.png"), fullPage: true });
+  }
 });
 
 after(async () => {

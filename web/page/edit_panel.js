@@ -1,0 +1,241 @@
+// The editor: a message's text opened in its entry in the list, in a box
+// that grows with it, its room checked by tolmsg-insert (edit_session.js)
+// as the user types; kept as the message's edit (editor.js), kept and on to
+// the next untranslated message, or dropped. Leaving it with text not kept
+// asks first (keep, drop, or stay), whichever way it is left.
+"use strict";
+(function (page) {
+
+const panel = document.getElementById("editor-panel");
+const home = document.getElementById("editor-home");
+const heading = document.getElementById("editor-heading");
+const original = document.getElementById("editor-original");
+const textarea = document.getElementById("editor");
+const room = document.getElementById("editor-room");
+const leaveDialog = document.getElementById("leave-dialog");
+const leaveText = document.getElementById("leave-text");
+const messageList = document.getElementById("messages");
+
+let open = null; // {number, item, startText, answer: {text, fit}, asking}
+let leaving = null; // the number of the message the leave dialog asks about
+
+// Opens message `number` in the editor, once the one open is left.
+async function openEditor(number) {
+  if (!page.editing()) return;
+  if (open && open.number === number) {
+    textarea.focus();
+    return;
+  }
+  if (!await leaveEditor() || !page.editing()) return;
+  showEditor(number);
+}
+
+function showEditor(number) {
+  const message = page.scriptMessage(number);
+  const edit = page.editOf(number);
+  open = { number, item: message.item, startText: edit ? edit.text : message.text, answer: null, asking: false };
+  heading.textContent = page.t("editorHeading", number);
+  panel.lang = document.documentElement.lang; // the page's words, in the list's Japanese
+  page.fillMessageText(original, message.text);
+  textarea.value = open.startText;
+  room.textContent = "";
+  room.dataset.current = "false";
+  message.item.classList.add("editing"); // its texts give way to the editor's
+  message.item.append(panel);
+  panel.hidden = false;
+  textarea.focus();
+  growEditor();
+  askFit();
+}
+
+function closeEditor() {
+  if (leaveDialog.open) leaveDialog.close("stay");
+  if (!open) return;
+  const { number, item } = open;
+  item.classList.remove("editing");
+  panel.hidden = true;
+  home.append(panel);
+  open = null;
+  if (!item.hidden && !page.shownByEdits(number)) page.applySearch(); // shown only while it was open
+}
+
+// The box as tall as its text, so that no line is scrolled out of sight.
+function growEditor() {
+  if (!open) return;
+  const style = getComputedStyle(textarea);
+  textarea.style.height = "auto";
+  textarea.style.height = `${textarea.scrollHeight + parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth)}px`;
+}
+
+// Leaves the editor: at once where it holds the text it was opened with,
+// else after asking whether to keep the text, drop it, or stay. Resolves
+// to whether the editor was left.
+async function leaveEditor() {
+  if (!open) return true;
+  const asked = open;
+  if (textarea.value === asked.startText) {
+    closeEditor();
+    return true;
+  }
+  const choice = await askLeave(asked.number);
+  if (open !== asked) return open === null;
+  if (choice === "keep") {
+    keepOpen().catch(page.reportUnexpected);
+  } else if (choice === "drop") {
+    closeEditor();
+  } else {
+    textarea.focus();
+    return false;
+  }
+  return true;
+}
+
+// The dialog's answer: "keep", "drop" or "stay" (its buttons' values;
+// Escape stays).
+function askLeave(number) {
+  leaving = number;
+  leaveText.textContent = page.t("leaveQuestion", number);
+  leaveDialog.returnValue = "";
+  leaveDialog.showModal();
+  return new Promise((resolve) => leaveDialog.addEventListener("close", () => {
+    leaving = null;
+    resolve(leaveDialog.returnValue || "stay");
+  }, { once: true }));
+}
+
+// Escape and Close: the editor left as any other way, the focus back on its message.
+async function closeFromEditor() {
+  const item = open.item;
+  if (await leaveEditor()) item.focus();
+}
+
+// tolmsg-insert is asked about one text at a time: the latest, once the
+// answer about the one before has come.
+function askFit() {
+  if (!open || open.asking) return;
+  const asked = open;
+  const text = textarea.value;
+  asked.asking = true;
+  fitOf(asked.number, text).then((fit) => {
+    asked.asking = false;
+    if (open !== asked) return;
+    asked.answer = { text, fit };
+    renderRoom(fit);
+    if (textarea.value === text) {
+      room.dataset.current = "true"; // scripts that drive the page wait on it
+    } else {
+      askFit();
+    }
+  }).catch(page.reportUnexpected);
+}
+
+async function fitOf(number, text) {
+  const session = page.editSession();
+  if (!session) return { failure: "closed" };
+  await session;
+  const run = await page.fitTexts([[number, text]]);
+  return run.failure ? { failure: run.failure } : run.answer[0];
+}
+
+// The room the message has, as tolmsg-insert tells it for the text typed.
+function renderRoom(fit) {
+  room.textContent = "";
+  const line = document.createElement("p");
+  if (fit.failure) {
+    line.textContent = page.t("stopped", "tolmsg-insert", fit.failure);
+  } else if (fit.length > 0) {
+    line.textContent = page.t("roomUsed", fit.length, fit.room) +
+      (fit.length > fit.room ? page.t("overBy", fit.length - fit.room) : fit.unchanged ? page.t("asOriginal") : "");
+  } else {
+    line.textContent = page.t("roomOnly", fit.room);
+  }
+  room.append(line);
+  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)) });
+  if (fit.errors && fit.errors.length) {
+    const list = document.createElement("ul");
+    for (const error of fit.errors) {
+      const item = document.createElement("li");
+      item.lang = "en"; // tolmsg-insert's own words
+      item.textContent = error;
+      list.append(item);
+    }
+    room.append(list);
+  }
+}
+
+// Keeps what the editor holds as the message's edit; its own text removes
+// the edit. The editor closes at once; the promise ends once the edit is stored.
+async function keepOpen() {
+  const kept = open;
+  const text = textarea.value;
+  const focused = panel.contains(document.activeElement);
+  closeEditor();
+  if (focused) kept.item.focus();
+  const fit = kept.answer && kept.answer.text === text ? kept.answer.fit : await fitOf(kept.number, text);
+  await page.setEdits([{ number: kept.number, text, fit }]);
+  // Kept out of the filter's sight: the focus goes to the list, not lost.
+  if (kept.item.hidden && (document.activeElement === kept.item || document.activeElement === document.body)) messageList.focus();
+}
+
+// Keeps the edit and opens the next untranslated message that the list
+// shows; where there is none, says so.
+function keepAndNext() {
+  const next = page.nextUntranslated(open.number);
+  const kept = keepOpen();
+  if (next === null) {
+    kept.then(() => page.noteProgress("noneUntranslated")).catch(page.reportUnexpected);
+    return;
+  }
+  kept.catch(page.reportUnexpected);
+  showEditor(next);
+  page.scriptMessage(next).item.scrollIntoView({ block: "nearest" });
+}
+
+// The number of the message open in the editor, or null.
+const editorNumber = () => (open ? open.number : null);
+
+messageList.addEventListener("click", (event) => {
+  const button = event.target.closest("button.edit");
+  if (button) openEditor(Number(button.dataset.number)).catch(page.reportUnexpected);
+});
+messageList.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && event.target.matches("#messages > li")) {
+    event.preventDefault();
+    openEditor(Number(event.target.dataset.number)).catch(page.reportUnexpected);
+  }
+});
+textarea.addEventListener("input", () => {
+  room.dataset.current = "false";
+  growEditor();
+  askFit();
+});
+window.addEventListener("resize", growEditor);
+// Ctrl+Enter keeps; Ctrl+Shift+Enter keeps and goes on to the next untranslated message.
+panel.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    if (event.shiftKey) {
+      keepAndNext();
+    } else {
+      keepOpen().catch(page.reportUnexpected);
+    }
+  } else if (event.key === "Escape") {
+    event.preventDefault();
+    closeFromEditor().catch(page.reportUnexpected);
+  }
+});
+document.getElementById("save-edit").addEventListener("click", () => keepOpen().catch(page.reportUnexpected));
+document.getElementById("save-next-edit").addEventListener("click", keepAndNext);
+document.getElementById("cancel-edit").addEventListener("click", () => closeFromEditor().catch(page.reportUnexpected));
+
+// The editor's words, anew in the chosen language.
+function renderPanelWords() {
+  if (leaving !== null) leaveText.textContent = page.t("leaveQuestion", leaving);
+  if (!open) return;
+  heading.textContent = page.t("editorHeading", open.number);
+  panel.lang = document.documentElement.lang;
+  if (open.answer) renderRoom(open.answer.fit);
+}
+
+Object.assign(page, { closeEditor, editorNumber, renderPanelWords });
+})(window.tolmsgPage = window.tolmsgPage || {});
