@@ -11,6 +11,12 @@
 // and a control code (which prints nothing) at the start of each message.
 // The text is turned into Shift-JIS first and each character looked up by the
 // bytes the table gives for it.
+//
+// Outside the region the image holds what a game keeps there for its
+// messages: pointers to them (a table of RAM addresses in the code's
+// megabyte, a table of 16-bit offsets, MIPS lui pairs loading addresses, single
+// words), a decoy that only looks like them, and a header checksum the
+// console accepts (support/pointer_image.h tells where each lies).
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +29,7 @@
 
 #include "char_table.h"
 #include "platform/cp932.h"
+#include "support/pointer_image.h"
 #include "support/rom_image.h"
 
 namespace {
@@ -148,7 +155,9 @@ int main(int argc, char* argv[])
 
         const std::filesystem::path dir = argv[3];
         std::filesystem::create_directories(dir);
-        write_rom_image(dir / "sample.z64", region);
+        SparseImage image = image_with_region(region);
+        plant_sample_pointers(image, region);
+        write_sparse_image(dir / "sample.z64", image);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sample_rom: %s\n", error.what());

@@ -66,8 +66,15 @@ struct PointerListing {
 
 // The listing's lines read, each checked for its form only (a line of
 // another form, a KIND or TARGET unknown, a number 0, a DELTA too wide for
-// its kind, a pointer given twice): errors with their lines.
+// its kind, an OFFSET that is no multiple of the width, a pointer given
+// twice or sharing a byte with another, a second or malformed "# image:"
+// comment): errors with their lines, in line order. A line with an error
+// gives no pointer, but a pointer given twice is kept in `pointers`.
 PointerListing read_pointer_listing(std::string_view text);
+
+// "word32", "word16", "code"; "header", "body": as the listing names them.
+const char* pointer_kind_name(PointerKind kind);
+const char* pointer_target_name(PointerTarget target);
 
 // A pointer's line, as read_pointer_listing reads it, without a line end.
 std::string pointer_line(const Pointer& pointer);

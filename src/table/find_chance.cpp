@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 double ln_poisson_tail(double ln_mean, std::size_t m)
 {
@@ -27,22 +26,6 @@ double ln_poisson_tail(double ln_mean, std::size_t m)
         term *= mean / static_cast<double>(i + 1);
     }
     return std::log(std::max(1.0 - below, 1e-300));
-}
-
-std::string chance_text(double ln_chance)
-{
-    if (ln_chance >= 0.0) return "1";
-    const double log10_chance = ln_chance / std::log(10.0);
-    double exponent = std::floor(log10_chance);
-    double digit = std::round(std::pow(10.0, log10_chance - exponent));
-    if (digit >= 10.0) {
-        digit = 1.0;
-        exponent += 1.0;
-    }
-    if (exponent >= 0.0) return "1";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0fe%.0f", digit, exponent);
-    return text;
 }
 
 double ln_mean_places(std::size_t text_codes, std::size_t fixed_codes)

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "shared/chance_text.h"
+
 // How tolmsg-table find tells a table from chance.
 //
 // Each table that the words imply is judged by how likely chance alone would
@@ -41,10 +43,6 @@ inline constexpr double CLEARLY_AHEAD = 1e2;  // how many times more likely by c
 
 // ln P(X >= m) for X Poisson with mean exp(ln_mean): 0 for m = 0.
 double ln_poisson_tail(double ln_mean, std::size_t m);
-
-// A chance given as its natural logarithm, shown in one significant digit:
-// "3e-12", "1e-2"; chances of 1 and more show as "1".
-std::string chance_text(double ln_chance);
 
 // ln of a word's mean count of places at random: N / 256^fixed, for the
 // region's N text codes and the codes of the word that the table fixes.
