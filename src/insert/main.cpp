@@ -17,6 +17,7 @@
 #include "insert/insert_options.h"
 #include "insert/insert_run.h"
 #include "shared/command_line.h"
+#include "shared/run_files.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -63,7 +64,16 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     case InsertOptions::RUN:
         break;
     }
-    return finish(run_insert(command.options, out, err), out, err);
+    const InsertOptions& options = command.options;
+    std::vector<std::string> outputs;
+    if (options.output) outputs.push_back(*options.output);
+    if (options.patch) outputs.push_back(*options.patch);
+    if (const std::string clash = outputs_clash({options.image, options.translation, options.table}, outputs);
+        !clash.empty()) {
+        report_command_line_error(err, "tolmsg-insert", clash);
+        return 2;
+    }
+    return finish(run_insert(options, out, err), out, err);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "char_table.h"
@@ -25,6 +26,7 @@
 #include "shared/command_line.h"
 #include "platform/native_files.h"
 #include "shared/record_walk.h"
+#include "shared/run_files.h"
 #include "shared/table_file.h"
 #include "shared/table_listing.h"
 #include "table/table_options.h"
@@ -209,6 +211,22 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 
 int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-table", status, out, err); }
 
+// The files a command reads and writes ("-" for standard input and output),
+// for the check that no output is an input.
+std::pair<std::vector<std::string>, std::vector<std::string>> files_of(const TableOptions& options)
+{
+    switch (options.action) {
+    case TableOptions::BUILD: return {{options.listing}, {options.table}};
+    case TableOptions::LIST: return {{options.table}, {"-"}};
+    case TableOptions::FIND: break;
+    default: return {};
+    }
+    std::vector<std::string> inputs{options.image}, outputs{"-"};
+    if (!options.known_table.empty()) inputs.push_back(options.known_table);
+    if (!options.listing_out.empty() && options.listing_out != "-") outputs.push_back(options.listing_out);
+    return {inputs, outputs};
+}
+
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const TableCommandLine command = parse_table_command_line(args);
@@ -217,6 +235,11 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         return 2;
     }
     const TableOptions& options = command.options;
+    const auto [inputs, outputs] = files_of(options);
+    if (const std::string clash = outputs_clash(inputs, outputs); !clash.empty()) {
+        report_command_line_error(err, "tolmsg-table", clash);
+        return 2;
+    }
     switch (options.action) {
     case TableOptions::HELP:
         std::fputs(USAGE, out);

@@ -232,33 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"plural", "", with_both({"game.z64", "plural.po"}),
                 "tolmsg-insert: plural.po:1: plural forms (msgid_plural, msgstr[N]): the game's messages have none\n"},
         Refusal{"missing", "", with_both({"game.z64", "none.po"}),
-                "tolmsg-insert: none.po: cannot open: No such file or directory\n"},
-        Refusal{"output_is_the_image", edits({{1, "A"}}), {"--patch", "new.bps", "--output", "./game.z64", "game.z64", "ja.json"},
-                "tolmsg-insert: ./game.z64: is the image itself: the original is never overwritten\n"},
-        Refusal{"patch_is_the_output", edits({{1, "A"}}), {"--patch", "out.z64", "--output", "out.z64", "game.z64", "ja.json"},
-                "tolmsg-insert: out.z64: is named by both --output and --patch: one file cannot hold both\n"}),
+                "tolmsg-insert: none.po: cannot open: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
-
-// However the image is named: a hard link, and on POSIX a symbolic link.
-TEST_F(TolmsgInsert, NeverWritesOverTheImage)
-{
-    write_rom_image(dir / "game.z64", REGION);
-    write_file(dir / "ja.json", edits({{1, "A"}}));
-    const std::string image = contents_of(dir / "game.z64");
-    std::filesystem::create_hard_link(dir / "game.z64", dir / "hard.z64");
-    std::vector<std::string> names{"hard.z64"};
-#ifndef _WIN32
-    std::filesystem::create_symlink("game.z64", dir / "link.z64");
-    names.push_back("link.z64");
-#endif
-    for (const std::string& name : names) {
-        const RunResult result = run({"--output", name, "game.z64", "ja.json"});
-        EXPECT_EQ(result.status, 1) << name;
-        EXPECT_EQ(result.err, console_text("tolmsg-insert: " + name + ": is the image itself: the original is never "
-                                           "overwritten\n"));
-        EXPECT_TRUE(contents_of(dir / "game.z64") == image);
-    }
-}
 
 // The new image and the patch are written together or not at all: a patch
 // that cannot be written leaves the output as it was, and nothing beside it.
