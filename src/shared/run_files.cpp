@@ -70,3 +70,5 @@ bool is_standard_output(const std::string& output)
     const std::optional<FileIdentity> named = file_identity(output), out = stream_identity(stdout);
     return named && out && *named == *out;
 }
+
+bool binary_to_terminal(const std::string& output) { return is_standard_output(output) && is_terminal(stdout); }

@@ -18,3 +18,8 @@ std::string outputs_clash(const std::vector<std::string>& inputs, const std::vec
 // what standard output is open on (/dev/stdout, /proc/self/fd/1, the file
 // standard output was sent to).
 bool is_standard_output(const std::string& output);
+
+// Whether bytes sent to `output` would reach a terminal: it goes to standard
+// output, and that is a terminal. An image, a patch or a table is refused
+// there, as gzip refuses to write its data on one.
+bool binary_to_terminal(const std::string& output);

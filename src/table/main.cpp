@@ -167,7 +167,7 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 
     // The same bytes on every platform: LF line ends, also on Windows.
     use_binary_mode(out);
-    const bool listing_to_out = options.listing_out == "-";
+    const bool listing_to_out = !options.listing_out.empty() && is_standard_output(options.listing_out);
     if (!listing_to_out) {
         const std::string lines = match_lines(finds.tables, options.orders, options.words);
         std::fwrite(lines.data(), 1, lines.size(), out);
@@ -223,7 +223,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> files_of(const Tab
     }
     std::vector<std::string> inputs{options.image}, outputs{"-"};
     if (!options.known_table.empty()) inputs.push_back(options.known_table);
-    if (!options.listing_out.empty() && options.listing_out != "-") outputs.push_back(options.listing_out);
+    if (!options.listing_out.empty() && !is_standard_output(options.listing_out)) outputs.push_back(options.listing_out);
     return {inputs, outputs};
 }
 
@@ -249,6 +249,11 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
         return finish(0, out, err);
     case TableOptions::BUILD:
+        if (binary_to_terminal(options.table)) {
+            std::fputs("tolmsg-table: standard output is a terminal: the table is not written to one; send it to a "
+                       "file or a pipe\n", err);
+            return 1;
+        }
         return finish(build(options.listing, options.table, out, err), out, err);
     case TableOptions::LIST:
         return finish(list(options.table, out, err), out, err);

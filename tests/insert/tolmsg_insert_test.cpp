@@ -235,6 +235,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "tolmsg-insert: none.po: cannot open: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// "-" is standard output, and so is a name that leads there: it carries the
+// new image or the patch alone, byte for byte, and the summary goes to
+// standard error.
+TEST_F(TolmsgInsert, StandardOutputCarriesOneThing)
+{
+    write_rom_image_in_order(dir / "game.z64", REGION, ROM_BYTE_SWAPPED);
+    write_file(dir / "ja.json", edits({{1, "A"}}));
+    ASSERT_EQ(run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "ja.json"}).status, 0);
+    const std::string image = contents_of(dir / "new.z64"), patch = contents_of(dir / "new.bps");
+    const std::string summary = "#1 @0xFB5C54 L=8 -> 2 (room 10)\n1 message changed, 0 named kept as they were\n";
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"--output", "-", "game.z64", "ja.json"}, image},
+        {{"--patch", "-", "game.z64", "ja.json"}, patch},
+        {{"--patch", "-", "--output", "other.z64", "game.z64", "ja.json"}, patch},
+    };
+#ifndef _WIN32
+    runs.push_back({{"--output", "/dev/stdout", "game.z64", "ja.json"}, image});
+    if (std::filesystem::exists("/proc/self/fd")) runs.push_back({{"--patch", "/proc/self/fd/1", "game.z64", "ja.json"}, patch});
+#endif
+    for (const auto& [args, bytes] : runs) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 0) << args[1] << result.err;
+        EXPECT_TRUE(result.out == bytes) << args[1];
+        EXPECT_EQ(result.err, console_text(summary)) << args[1];
+    }
+    EXPECT_EQ(contents_of(dir / "other.z64"), image);
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+}
+
 // The new image and the patch are written together or not at all: a patch
 // that cannot be written leaves the output as it was, and nothing beside it.
 TEST_F(TolmsgInsert, OutputAndPatchAllOrNothing)

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "support/run_tool.h"
 #include "support/test_support.h"
 
@@ -129,5 +134,90 @@ const Clash CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClashingFiles, testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.what); });
+
+#ifndef _WIN32
+// A pseudo-terminal for a program's standard output: what the program
+// wrote there, read from its other end.
+class Terminal {
+public:
+    Terminal()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        name_ = ptsname(master_);
+        // Held open here, so that the terminal stays while the program runs.
+        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal()
+    {
+        if (slave_ >= 0) close(slave_);
+        if (master_ >= 0) close(master_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    bool opened() const { return slave_ >= 0; }
+    const std::string& name() const { return name_; }
+    std::string shown()
+    {
+        std::string text;
+        char chunk[4096];
+        for (ssize_t count; (count = read(master_, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(count));
+        return text;
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string name_;
+};
+
+struct TerminalRun {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string err; // empty: the run succeeds and shows something
+};
+
+class OnATerminal : public testing::TestWithParam<TerminalRun> {};
+
+// Binary data is never written to a terminal (status 1, nothing shown and
+// nothing written), as gzip refuses; text is.
+TEST_P(OnATerminal, BinaryIsRefusedTextIsShown)
+{
+    const TerminalRun& run = GetParam();
+    Terminal terminal;
+    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    ScratchDir dir, capture;
+    write_file(dir / "game.z64", "image");
+    write_file(dir / "ja.json", "[]");
+    write_file(dir / "tol.txt", "2A=か\n");
+    write_file(dir / "tol.tbl", table_file_bytes(table_with({{0x2A, "\x82\xA9"}})));
+    const auto before = files_in(dir.path());
+    const pid_t child = start_program(companion_exe(run.program), dir.path(), run.args,
+                                      {terminal.name(), capture / "stderr", Stdout::FILE});
+    const int status = wait_for_exit(child);
+    const std::string shown = terminal.shown();
+    if (run.err.empty()) {
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(shown.find("2A="), std::string::npos) << shown;
+        return;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(contents_of(capture / "stderr"), run.program + ": standard output is a terminal: " + run.err +
+                                                   " is not written to one; send it to a file or a pipe\n");
+    EXPECT_EQ(files_in(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnATerminal,
+    testing::Values(TerminalRun{"new_image", "tolmsg-insert", {"--output", "-", "game.z64", "ja.json"}, "the new image"},
+                    TerminalRun{"patch_by_name", "tolmsg-insert", {"--output", "new.z64", "--patch", "/dev/stdout", "game.z64", "ja.json"},
+                                "the patch"},
+                    TerminalRun{"table", "tolmsg-table", {"build", "tol.txt", "-"}, "the table"},
+                    TerminalRun{"table_by_name", "tolmsg-table", {"build", "tol.txt", "/dev/stdout"}, "the table"},
+                    TerminalRun{"listing_is_text", "tolmsg-table", {"list", "tol.tbl"}, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+#endif
 
 } // namespace
