@@ -30,11 +30,11 @@ show tolmsg-table find sample.z64 むかしむかし
 "$tolmsg_table" find sample.z64 むかしむかし
 show tolmsg-table find --listing found.tbl.txt sample.z64 むかしむかし
 "$tolmsg_table" find --listing found.tbl.txt sample.z64 むかしむかし
-show tolmsg-table find --table found.tbl.txt --listing found.tbl.txt sample.z64 パンとポーションがあるよ
-"$tolmsg_table" find --table found.tbl.txt --listing found.tbl.txt sample.z64 パンとポーションがあるよ
+show tolmsg-table find --table found.tbl.txt --listing grown.tbl.txt sample.z64 パンとポーションがあるよ
+"$tolmsg_table" find --table found.tbl.txt --listing grown.tbl.txt sample.z64 パンとポーションがあるよ
 mkdir -p found
-show tolmsg-table build found.tbl.txt found/tol.tbl
-"$tolmsg_table" build found.tbl.txt found/tol.tbl
+show tolmsg-table build grown.tbl.txt found/tol.tbl
+"$tolmsg_table" build grown.tbl.txt found/tol.tbl
 show cd found '&&' tolmsg ../sample.z64 '|' iconv -f CP932 -t UTF-8
 (cd found && "$tolmsg" ../sample.z64 > output.sjis)
 iconv -f CP932 -t UTF-8 found/output.sjis

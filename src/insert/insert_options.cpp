@@ -26,6 +26,10 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     }
     options.image = operands[0];
     options.translation = operands[1];
+    if (options.image == "-" && options.translation == "-") {
+        parsed.error = "the image and the translation cannot both come from standard input";
+        return parsed;
+    }
     options.table = read.value("--table").value_or(options.table);
     options.output = read.value("--output");
     options.patch = read.value("--patch");

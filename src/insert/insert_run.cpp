@@ -2,14 +2,12 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "insert/bps_patch.h"
 #include "insert/image_insert.h"
 #include "insert/result_files.h"
 #include "platform/native_files.h"
-#include "platform/same_file.h"
 #include "shared/command_line.h"
 #include "shared/table_file.h"
 #include "shared/translation.h"
@@ -48,21 +46,6 @@ FileBytes read_named(const std::string& name)
     return name == "-" ? read_stream_bytes(stdin) : read_file_bytes(name);
 }
 
-// An output that would overwrite the image, or both outputs one file: the
-// output named and what is wrong, or nothing.
-std::optional<std::pair<std::string, std::string>> clashing_names(const InsertOptions& options)
-{
-    for (const std::optional<std::string>* output : {&options.output, &options.patch}) {
-        if (*output && options.image != "-" && (**output == options.image || same_file(**output, options.image))) {
-            return std::pair(**output, "is the image itself: the original is never overwritten");
-        }
-    }
-    if (options.output && options.patch && (*options.output == *options.patch || same_file(*options.output, *options.patch))) {
-        return std::pair(*options.patch, "is named by both --output and --patch: one file cannot hold both");
-    }
-    return std::nullopt;
-}
-
 // What the run reads: the image, the table and the translation.
 struct InsertInputs {
     FileBytes image;
@@ -75,10 +58,6 @@ std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorRepor
 {
     const std::string image_name = shown_file_name(options.image);
     const std::string translation_name = shown_file_name(options.translation);
-    if (options.image == "-" && options.translation == "-") {
-        errors.add(image_name, "the image and the translation cannot both come from standard input");
-        return std::nullopt;
-    }
     InsertInputs inputs;
     inputs.image = read_named(options.image);
     if (!inputs.image.error.empty()) errors.add(image_name, inputs.image.error);
@@ -112,11 +91,6 @@ void print_summary(const ImageInsert& inserted, std::FILE* out)
 int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
 {
     ErrorReport errors(err);
-    if (const auto clash = clashing_names(options)) {
-        errors.add(clash->first, clash->second);
-        errors.close();
-        return 1;
-    }
     const std::optional<InsertInputs> inputs = read_inputs(options, errors);
     if (!inputs) {
         errors.close();

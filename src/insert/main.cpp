@@ -12,11 +12,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "insert/insert_options.h"
 #include "insert/insert_run.h"
 #include "shared/command_line.h"
+#include "shared/run_files.h"
 
 #ifndef TOLMSG_VERSION
 #error "TOLMSG_VERSION must give the version"
@@ -37,13 +39,47 @@ constexpr const char* HELP_BODY =
     "\n"
     "  --table FILE        the char table, or a listing of it (default tol.tbl)\n"
     "  --format FORMAT     po, csv or json (default: told by TRANSLATION's name)\n"
-    "  --output NEW_IMAGE  write the new image there (never over IMAGE)\n"
+    "  --output NEW_IMAGE  write the new image there\n"
     "  --patch PATCH.bps   write a BPS patch that turns IMAGE into the new image\n"
     "  IMAGE               the image in any byte order; the results keep its order\n"
+    "  TRANSLATION         the translation\n"
     "\n"
-    "At least one of --output and --patch. On any error nothing is written.\n";
+    "'-' is standard input for IMAGE or TRANSLATION (one of them), standard\n"
+    "output for NEW_IMAGE or PATCH.bps (one of them, never a terminal). At least\n"
+    "one of --output and --patch; neither may be an input.\n"
+    "\n"
+    "Each message changed and a count are printed on standard output, or on\n"
+    "standard error when the new image or the patch goes to standard output.\n"
+    "On any error nothing is written.\n";
 
 int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-insert", status, out, err); }
+
+// What is checked of the outputs before anything is read: none is an input
+// and no two are one file (else status 2), and none sends an image or a
+// patch to a terminal (else status 1). `data_to_out` tells whether one goes
+// to standard output, which then carries nothing else.
+int check_outputs(const InsertOptions& options, bool& data_to_out, std::FILE* err)
+{
+    std::vector<std::pair<std::string, const char*>> outputs; // each name and what goes there
+    if (options.output) outputs.emplace_back(*options.output, "the new image");
+    if (options.patch) outputs.emplace_back(*options.patch, "the patch");
+    std::vector<std::string> names;
+    for (const auto& [name, what] : outputs) names.push_back(name);
+    if (const std::string clash = outputs_clash({options.image, options.translation, options.table}, names);
+        !clash.empty()) {
+        report_command_line_error(err, "tolmsg-insert", clash);
+        return 2;
+    }
+    for (const auto& [name, what] : outputs) {
+        if (binary_to_terminal(name)) {
+            std::fprintf(err, "tolmsg-insert: standard output is a terminal: %s is not written to one; send it to "
+                              "a file or a pipe\n", what);
+            return 1;
+        }
+        data_to_out = data_to_out || is_standard_output(name);
+    }
+    return 0;
+}
 
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
@@ -63,7 +99,10 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     case InsertOptions::RUN:
         break;
     }
-    return finish(run_insert(command.options, out, err), out, err);
+    const InsertOptions& options = command.options;
+    bool data_to_out = false;
+    if (const int refused = check_outputs(options, data_to_out, err); refused != 0) return refused;
+    return finish(run_insert(options, data_to_out ? err : out, err), out, err);
 }
 
 } // namespace

@@ -94,6 +94,16 @@ std::string stage_file(const std::string& utf8_name, std::string_view bytes, Sta
     return "";
 }
 
+void stage_standard_output(std::string_view bytes, StagedFile& staged)
+{
+    discard_staged_file(staged);
+    staged.target = "-";
+    staged.direct = true;
+    staged.descriptor = fileno(stdout);
+    staged.direct_bytes.assign(bytes);
+    staged.staged = true;
+}
+
 std::string commit_staged_file(StagedFile& staged)
 {
     if (!staged.staged) return cannot_write("nothing staged");

@@ -19,6 +19,9 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 // after a crash. False if that failed.
 bool flush_to_disk(std::FILE* file);
 
+// Whether a standard stream is open on a terminal (a console on Windows).
+bool is_terminal(std::FILE* stream);
+
 // Makes a standard stream carry bytes unchanged: on Windows, no CR LF for LF
 // and no end of input at 0x1A. Nothing to do elsewhere.
 void use_binary_mode(std::FILE* stream);
@@ -88,6 +91,10 @@ std::string stage_file(const std::string& utf8_name, std::string_view bytes, Sta
 std::string commit_staged_file(StagedFile& staged);
 // Removes the temporary file; a direct write writes nothing.
 void discard_staged_file(StagedFile& staged);
+
+// Stages `bytes` for standard output: written there directly at commit,
+// after what the program wrote through stdout.
+void stage_standard_output(std::string_view bytes, StagedFile& staged);
 
 // stage_file and commit_staged_file in one: the error, or an empty text.
 std::string write_file_atomically(const std::string& utf8_name, const std::string& bytes);

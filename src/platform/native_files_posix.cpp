@@ -20,6 +20,8 @@ bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fil
 
 void use_binary_mode(std::FILE*) {}
 
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
 namespace {
 
 // Where a name's bytes go.

@@ -44,6 +44,8 @@ bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_
 
 void use_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
 namespace {
 
 // The system's reason for a failure: the C runtime's words where it has the
@@ -266,6 +268,15 @@ std::string replace_target(const StagedFile& staged)
 
 std::string write_directly(const StagedFile& staged)
 {
+    if (staged.descriptor >= 0) {
+        // Standard output: what this process wrote there first, then the
+        // bytes unchanged.
+        if (staged.descriptor == _fileno(stdout)) {
+            std::fflush(stdout);
+            use_binary_mode(stdout);
+        }
+        return write_all(staged.descriptor, staged.direct_bytes) ? "" : cannot_write(error_text(errno));
+    }
     const int file = _wopen(staged.target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
     if (file < 0) return cannot_write(error_text(errno));
     const bool written = write_all(file, staged.direct_bytes);

@@ -21,6 +21,7 @@
 #include "shared/command_line.h"
 #include "platform/native_files.h"
 #include "shared/record_walk.h"
+#include "shared/run_files.h"
 #include "script/script_formats.h"
 #include "script/script_options.h"
 #include "shared/table_file.h"
@@ -179,7 +180,14 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     case ScriptOptions::RUN:
         break;
     }
-    return finish(dump_script(command.options, out, err), out, err);
+    const ScriptOptions& options = command.options;
+    std::vector<std::string> inputs{options.image, options.table};
+    if (options.translation) inputs.push_back(*options.translation);
+    if (const std::string clash = outputs_clash(inputs, {"-"}); !clash.empty()) {
+        report_command_line_error(err, "tolmsg-script", clash);
+        return 2;
+    }
+    return finish(dump_script(options, out, err), out, err);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "char_table.h"
@@ -25,6 +26,7 @@
 #include "shared/command_line.h"
 #include "platform/native_files.h"
 #include "shared/record_walk.h"
+#include "shared/run_files.h"
 #include "shared/table_file.h"
 #include "shared/table_listing.h"
 #include "table/table_options.h"
@@ -165,7 +167,7 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 
     // The same bytes on every platform: LF line ends, also on Windows.
     use_binary_mode(out);
-    const bool listing_to_out = options.listing_out == "-";
+    const bool listing_to_out = !options.listing_out.empty() && is_standard_output(options.listing_out);
     if (!listing_to_out) {
         const std::string lines = match_lines(finds.tables, options.orders, options.words);
         std::fwrite(lines.data(), 1, lines.size(), out);
@@ -209,6 +211,22 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
 
 int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-table", status, out, err); }
 
+// The files a command reads and writes ("-" for standard input and output),
+// for the check that no output is an input.
+std::pair<std::vector<std::string>, std::vector<std::string>> files_of(const TableOptions& options)
+{
+    switch (options.action) {
+    case TableOptions::BUILD: return {{options.listing}, {options.table}};
+    case TableOptions::LIST: return {{options.table}, {"-"}};
+    case TableOptions::FIND: break;
+    default: return {};
+    }
+    std::vector<std::string> inputs{options.image}, outputs{"-"};
+    if (!options.known_table.empty()) inputs.push_back(options.known_table);
+    if (!options.listing_out.empty() && !is_standard_output(options.listing_out)) outputs.push_back(options.listing_out);
+    return {inputs, outputs};
+}
+
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const TableCommandLine command = parse_table_command_line(args);
@@ -217,6 +235,11 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         return 2;
     }
     const TableOptions& options = command.options;
+    const auto [inputs, outputs] = files_of(options);
+    if (const std::string clash = outputs_clash(inputs, outputs); !clash.empty()) {
+        report_command_line_error(err, "tolmsg-table", clash);
+        return 2;
+    }
     switch (options.action) {
     case TableOptions::HELP:
         std::fputs(USAGE, out);
@@ -226,6 +249,11 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
         return finish(0, out, err);
     case TableOptions::BUILD:
+        if (binary_to_terminal(options.table)) {
+            std::fputs("tolmsg-table: standard output is a terminal: the table is not written to one; send it to a "
+                       "file or a pipe\n", err);
+            return 1;
+        }
         return finish(build(options.listing, options.table, out, err), out, err);
     case TableOptions::LIST:
         return finish(list(options.table, out, err), out, err);

@@ -232,32 +232,36 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"plural", "", with_both({"game.z64", "plural.po"}),
                 "tolmsg-insert: plural.po:1: plural forms (msgid_plural, msgstr[N]): the game's messages have none\n"},
         Refusal{"missing", "", with_both({"game.z64", "none.po"}),
-                "tolmsg-insert: none.po: cannot open: No such file or directory\n"},
-        Refusal{"output_is_the_image", edits({{1, "A"}}), {"--patch", "new.bps", "--output", "./game.z64", "game.z64", "ja.json"},
-                "tolmsg-insert: ./game.z64: is the image itself: the original is never overwritten\n"},
-        Refusal{"patch_is_the_output", edits({{1, "A"}}), {"--patch", "out.z64", "--output", "out.z64", "game.z64", "ja.json"},
-                "tolmsg-insert: out.z64: is named by both --output and --patch: one file cannot hold both\n"}),
+                "tolmsg-insert: none.po: cannot open: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// However the image is named: a hard link, and on POSIX a symbolic link.
-TEST_F(TolmsgInsert, NeverWritesOverTheImage)
+// "-" is standard output, and so is a name that leads there: it carries the
+// new image or the patch alone, byte for byte, and the summary goes to
+// standard error.
+TEST_F(TolmsgInsert, StandardOutputCarriesOneThing)
 {
-    write_rom_image(dir / "game.z64", REGION);
+    write_rom_image_in_order(dir / "game.z64", REGION, ROM_BYTE_SWAPPED);
     write_file(dir / "ja.json", edits({{1, "A"}}));
-    const std::string image = contents_of(dir / "game.z64");
-    std::filesystem::create_hard_link(dir / "game.z64", dir / "hard.z64");
-    std::vector<std::string> names{"hard.z64"};
+    ASSERT_EQ(run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "ja.json"}).status, 0);
+    const std::string image = contents_of(dir / "new.z64"), patch = contents_of(dir / "new.bps");
+    const std::string summary = "#1 @0xFB5C54 L=8 -> 2 (room 10)\n1 message changed, 0 named kept as they were\n";
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"--output", "-", "game.z64", "ja.json"}, image},
+        {{"--patch", "-", "game.z64", "ja.json"}, patch},
+        {{"--patch", "-", "--output", "other.z64", "game.z64", "ja.json"}, patch},
+    };
 #ifndef _WIN32
-    std::filesystem::create_symlink("game.z64", dir / "link.z64");
-    names.push_back("link.z64");
+    runs.push_back({{"--output", "/dev/stdout", "game.z64", "ja.json"}, image});
+    if (std::filesystem::exists("/proc/self/fd")) runs.push_back({{"--patch", "/proc/self/fd/1", "game.z64", "ja.json"}, patch});
 #endif
-    for (const std::string& name : names) {
-        const RunResult result = run({"--output", name, "game.z64", "ja.json"});
-        EXPECT_EQ(result.status, 1) << name;
-        EXPECT_EQ(result.err, console_text("tolmsg-insert: " + name + ": is the image itself: the original is never "
-                                           "overwritten\n"));
-        EXPECT_TRUE(contents_of(dir / "game.z64") == image);
+    for (const auto& [args, bytes] : runs) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 0) << args[1] << result.err;
+        EXPECT_TRUE(result.out == bytes) << args[1];
+        EXPECT_EQ(result.err, console_text(summary)) << args[1];
     }
+    EXPECT_EQ(contents_of(dir / "other.z64"), image);
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
 // The new image and the patch are written together or not at all: a patch

@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"insert_no_translation", INSERT, {"--output", "n", "g"}, "error: no translation given"},
         Case{"insert_three_operands", INSERT, {"--output", "n", "a", "b", "c"},
              "error: more than an image and a translation given"},
+        Case{"insert_both_from_standard_input", INSERT, {"--patch", "p", "-", "-"},
+             "error: the image and the translation cannot both come from standard input"},
         Case{"insert_nothing_to_write", INSERT, {"g", "ja.po"},
              "error: nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both"},
         Case{"insert_format_not_told", INSERT, {"--output", "n", "g", "ja.txt"},

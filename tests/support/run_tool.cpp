@@ -67,7 +67,7 @@ private:
 
 int spawn(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
-          const std::filesystem::path* in_path, Stdout stdout_to)
+          const std::filesystem::path* in_path, Stdout stdout_to, bool append_out)
 {
     if (stdout_to != Stdout::FILE) throw std::logic_error("no such stdout on Windows");
     std::vector<std::wstring> quoted_args{quoted(exe)};
@@ -81,7 +81,7 @@ int spawn(const std::string& exe, const std::filesystem::path& dir, const std::v
     std::fflush(stdout);
     std::fflush(stderr);
     const int output_flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT;
-    Redirect out(1, out_path, output_flags);
+    Redirect out(1, out_path, append_out ? _O_WRONLY | _O_APPEND | _O_BINARY : output_flags);
     Redirect err(2, err_path, output_flags);
     std::optional<Redirect> in;
     if (in_path != nullptr) in.emplace(0, *in_path, _O_RDONLY | _O_BINARY);
@@ -96,14 +96,14 @@ int spawn(const std::string& exe, const std::filesystem::path& dir, const std::v
 
 int spawn(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
-          const std::filesystem::path* in_path, Stdout stdout_to)
+          const std::filesystem::path* in_path, Stdout stdout_to, bool append_out)
 {
     int input = -1;
     if (in_path != nullptr) {
         input = open(in_path->c_str(), O_RDONLY | O_CLOEXEC);
         if (input < 0) throw std::runtime_error("cannot open " + in_path->string());
     }
-    const pid_t child = start_program(exe, dir, args, {out_path, err_path, stdout_to, input});
+    const pid_t child = start_program(exe, dir, args, {out_path, err_path, stdout_to, input, append_out});
     if (input >= 0) close(input);
     return wait_for_exit(child);
 }
@@ -134,7 +134,7 @@ pid_t start_program(const std::string& exe, const std::filesystem::path& dir, co
             if (dup2(2, 1) < 0) _exit(127);
         } else {
             const char* target = streams.stdout_to == Stdout::FULL_DEVICE ? "/dev/full" : streams.out.c_str();
-            const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open(target, streams.append_out ? O_WRONLY | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || dup2(out, 1) < 0) _exit(127);
             close(out);
         }
@@ -190,8 +190,30 @@ RunResult run_tool(const std::string& exe, const std::filesystem::path& dir, con
     const std::filesystem::path in_path = capture / "stdin";
     if (input) write_file(in_path, *input);
     RunResult result;
-    result.status = spawn(exe, dir, args, capture / "stdout", capture / "stderr", input ? &in_path : nullptr, stdout_to);
+    result.status = spawn(exe, dir, args, capture / "stdout", capture / "stderr", input ? &in_path : nullptr, stdout_to,
+                          false);
     if (stdout_to == Stdout::FILE) result.out = contents_of(capture / "stdout");
+    result.err = contents_of(capture / "stderr");
+    return result;
+}
+
+std::string companion_exe(const std::string& program)
+{
+    if (program == "tolmsg-table") return TOLMSG_TABLE_EXE;
+    if (program == "tolmsg-script") return TOLMSG_SCRIPT_EXE;
+    if (program == "tolmsg-insert") return TOLMSG_INSERT_EXE;
+    throw std::logic_error("no companion program " + program);
+}
+
+RunResult run_tool_on_files(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::filesystem::path& stdin_file, const std::filesystem::path& stdout_file)
+{
+    ScratchDir capture;
+    const bool append = !stdout_file.empty();
+    RunResult result;
+    result.status = spawn(exe, dir, args, append ? stdout_file : capture / "stdout", capture / "stderr",
+                          stdin_file.empty() ? nullptr : &stdin_file, Stdout::FILE, append);
+    if (!append) result.out = contents_of(capture / "stdout");
     result.err = contents_of(capture / "stderr");
     return result;
 }

@@ -34,6 +34,16 @@ RunResult run_tolmsg_script(const std::filesystem::path& dir, const std::vector<
 RunResult run_tolmsg_insert(const std::filesystem::path& dir, const std::vector<std::string>& args,
                             const std::optional<std::string>& input = std::nullopt);
 
+// A built companion program by its name ("tolmsg-table"), for tables of runs
+// across the programs.
+std::string companion_exe(const std::string& program);
+
+// Runs `exe` as run_tool does, with standard input read from the file
+// `stdin_file` (this process's when empty) and standard output appended to
+// the file `stdout_file` (captured when empty), as "< IN >> OUT" would.
+RunResult run_tool_on_files(const std::string& exe, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::filesystem::path& stdin_file, const std::filesystem::path& stdout_file);
+
 #ifndef _WIN32
 #include <sys/types.h>
 
@@ -44,6 +54,7 @@ struct ChildStreams {
     std::filesystem::path out, err;
     Stdout stdout_to = Stdout::FILE;
     int input = -1;
+    bool append_out = false; // to the end of `out`, which is kept
 };
 
 // Starts `exe` with `args` in `dir`, calling `before_exec` in the child just

@@ -479,6 +479,22 @@ TEST_F(TolmsgTableFind, BestTableNotClearlyAheadIsListedOnlyWithBest)
     EXPECT_EQ(result.err, console_text(TIED_COUNT + "tolmsg-table: image.z64: warning: " + NOT_CLEARLY_AHEAD + "; more words tell them apart\n"));
 }
 
+#ifndef _WIN32
+// A name that leads to standard output is "-": the listing goes there alone,
+// without the lines.
+TEST_F(TolmsgTableFind, ListingToStandardOutputByName)
+{
+    write_rom_image(dir / "image.z64", SMALL_REGION);
+    const RunResult dash = run({"find", "--listing", "-", "image.z64", "ようこそ"});
+    ASSERT_EQ(dash.status, 0);
+    ASSERT_EQ(dash.out.substr(0, 2), "# ");
+    const RunResult named = run({"find", "--listing", "/dev/stdout", "image.z64", "ようこそ"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out, dash.out);
+    EXPECT_EQ(named.err, dash.err);
+}
+#endif
+
 // The listing replaces a file whole, and is not written where it cannot be.
 TEST_F(TolmsgTableFind, ListingReplacesAFileWhole)
 {
