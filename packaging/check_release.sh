@@ -122,7 +122,8 @@ deb=$dist/tolmsg_${version}_amd64.deb
 dpkg-deb -x "$deb" "$checks/deb"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || failed "the .deb's version is not $version"
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || failed "the .deb depends on no C library"
-for file in usr/share/man/man1/tolmsg.1.gz usr/share/man/man1/tolmsg-script.1.gz usr/bin/tolmsg-script \
+for file in usr/bin/tolmsg usr/share/man/man1/tolmsg.1.gz usr/share/man/man1/tolmsg-script.1.gz usr/bin/tolmsg-script \
+            usr/share/man/man1/tolmsg-table.1.gz usr/bin/tolmsg-table \
             usr/share/man/man1/tolmsg-insert.1.gz usr/bin/tolmsg-insert \
             usr/share/doc/tolmsg/copyright \
             usr/share/doc/tolmsg/changelog.gz; do
