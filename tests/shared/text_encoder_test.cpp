@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 
 #include <cstdio>
 
