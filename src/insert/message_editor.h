@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "char_table.h"
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 #include "shared/record_walk.h"
 #include "shared/translation.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 #include "shared/translation.h"
 #include "shared/record_walk.h"
 

@@ -1,8 +1,9 @@
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 
 #include <cstdio>
 
 #include "code_kinds.h"
+#include "shared/kana_voicing.h"
 #include "shared/utf8.h"
 
 namespace {
@@ -22,6 +23,12 @@ int tag_at(std::string_view text, std::size_t at)
     return high < 0 || low < 0 ? -1 : high << 4 | low;
 }
 
+std::string tag_text(unsigned char code)
+{
+    const char* digits = "0123456789ABCDEF";
+    return {'{', digits[code >> 4], digits[code & 0xF], '}'};
+}
+
 bool is_tag(std::string_view text) { return text.size() >= 4 && text[0] == '{' && text[1] != '{'; }
 
 // "U+304C 'が'", the character itself left out where it would not show.
@@ -38,12 +45,18 @@ std::string character_named(std::string_view character, char32_t point)
 TextEncoder::TextEncoder(const CharTable& table) : texts_(code_texts(table))
 {
     // Plain forms before forms with a mark, the lowest code first in each.
+    // A form with a mark only where the mark voices the code's own kana.
     const auto add = [&](unsigned code, CodeForm form) {
         if (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) return;
         const std::string_view text = texts_[code + 256 * form].view();
         if (text.empty() || is_tag(text)) return;
         const unsigned char mark = form == FORM_VOICED ? VOICED_MARK : form == FORM_SEMI_VOICED ? SEMI_VOICED_MARK : 0;
-        choices_[std::string(text)].push_back({static_cast<unsigned char>(code), mark});
+        const Choice choice{static_cast<unsigned char>(code), mark};
+        if (mark == 0 || is_voiced_kana(texts_[code].view(), text, mark)) {
+            choices_[std::string(text)].push_back(choice);
+        } else {
+            raised_only_.emplace(std::string(text), choice);
+        }
     };
     for (unsigned code = 0; code < 256; ++code) add(code, FORM_PLAIN);
     for (unsigned code = 0; code < 256; ++code) {
@@ -133,12 +146,21 @@ EncodedText TextEncoder::encode(std::string_view text) const
             error(character_named(shown, *point) + ": the table has it only on a code that, right after a text "
                   "code, is read as that code's voicing mark");
         } else {
-            error(character_named(shown, *point) + ": the table has no code for it");
+            error(character_named(shown, *point) + ": the table has no code for it" + raised_hint(std::string(character)));
         }
         at = next;
         column += 1;
     }
     return encoded;
+}
+
+std::string TextEncoder::raised_hint(const std::string& character) const
+{
+    const auto raised = raised_only_.find(character);
+    if (raised == raised_only_.end()) return "";
+    const Choice choice = raised->second;
+    return "; " + tag_text(choice.code) + tag_text(choice.mark) + " reads as it, but that is " +
+           std::string(texts_[choice.code].view()) + " with a voicing mark: write those tags for that";
 }
 
 bool spells_codes_as_tags(std::string_view text, const CodeTexts& texts)

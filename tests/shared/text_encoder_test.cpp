@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "insert/text_encoder.h"
+#include "shared/text_encoder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -82,6 +82,42 @@ TEST(TextEncoder, WhatItWritesReadsBackAsTheText)
         ASSERT_EQ(walked.messages.size(), 1u);
         EXPECT_EQ(message_text(walked.messages[0], encoder.texts()), text);
     }
+}
+
+// A code and a mark stand for a character only where the mark voices the
+// code's own kana: a kanji or a small kana one or two CP932 codes after an
+// entry is that entry with a mark to the decoder, but not on the screen.
+TEST(TextEncoder, WritesACodeAndAMarkOnlyForTheVoicedFormOfItsKana)
+{
+    // か, は, カ, ゝ, 竜 (97 B3; 龍 is 97 B4), ァ (83 40; ア is 83 41), ウ (83 45;
+    // ヴ is 83 94, no arithmetic away)
+    const CharTable table = table_with({{0x2A, "\x82\xA9"}, {0x30, "\x82\xCD"}, {0x50, "\x83\x4A"}, {0x51, "\x81\x54"},
+                                        {0xA1, "\x97\xB3"}, {0x52, "\x83\x40"}, {0x53, "\x83\x45"}});
+    const TextEncoder encoder(table);
+    struct Case {
+        std::string text, codes, error; // codes when it is written, the error when not
+    };
+    const Case cases[] = {
+        {"が", bytes({0x2A, 0x80}), ""},
+        {"ぱば", bytes({0x30, 0x81, 0x30, 0x80}), ""},
+        {"ガ", bytes({0x50, 0x80}), ""},
+        {"ゞ", bytes({0x51, 0x80}), ""},
+        {"竜", bytes({0xA1}), ""},
+        {"龍", "", "U+9F8D '龍': the table has no code for it; {A1}{80} reads as it, but that is 竜 with a voicing mark: "
+                  "write those tags for that"},
+        {"ア", "", "U+30A2 'ア': the table has no code for it; {52}{80} reads as it, but that is ァ with a voicing mark: "
+                  "write those tags for that"},
+        {"き", "", "U+304D 'き': the table has no code for it; {2A}{81} reads as it, but that is か with a voicing mark: "
+                  "write those tags for that"},
+        {"ヴ", "", "U+30F4 'ヴ': the table has no code for it"},
+    };
+    for (const Case& one : cases) {
+        const EncodedText encoded = encoder.encode(one.text);
+        EXPECT_EQ(encoded.codes, one.codes) << one.text;
+        EXPECT_EQ(encoded.errors.empty() ? "" : encoded.errors[0].message, one.error) << one.text;
+    }
+    // ヴ where the table holds it.
+    EXPECT_EQ(TextEncoder(table_with({{0x53, "\x83\x94"}})).encode("ヴ").codes, bytes({0x53}));
 }
 
 TEST(TextEncoder, TellsTextsThatSpellCodesAsTags)

@@ -16,11 +16,13 @@
 //     line break are one code each; a bare line break is 0A; {{ and }} are
 //     the braces.
 //   - Every other character is the lowest text code whose table entry is
-//     that character's CP932 bytes; failing that, the lowest text code whose
-//     entry raised by a voicing mark is (the code, then 80 or 81): exactly
-//     the codes whose script text is the character. Right after a text code
-//     that has taken no mark, 80 and 81 would be read as its mark, so another
-//     code is used for a character there, where the table has one.
+//     that character's CP932 bytes; failing that, for a voiced or
+//     semi-voiced kana, the lowest text code whose entry is its plain kana
+//     and the mark, 80 or 81 (kana_voicing.h): never a code and mark that
+//     only the decoder's arithmetic reads as the character (the kanji after
+//     the code's own). Right after a text code that has taken no mark, 80
+//     and 81 would be read as its mark, so another code is used for a
+//     character there, where the table has one.
 
 struct EncodeError {
     std::size_t line, column; // in the text, from 1; the column counts characters
@@ -45,9 +47,16 @@ private:
     struct Choice {
         unsigned char code, mark; // mark 0 for the plain form
     };
+    // Why a character has no code, when a code and a mark read as it
+    // without voicing a kana: what to write for them instead.
+    std::string raised_hint(const std::string& character) const;
+
     CodeTexts texts_;
     // Each character's codes, best first.
     std::unordered_map<std::string, std::vector<Choice>> choices_;
+    // Characters that a code and a mark read as, without voicing the code's
+    // kana (the kanji after the code's, say): the lowest such code.
+    std::unordered_map<std::string, Choice> raised_only_;
 };
 
 // Whether the text spells a code in a way the script does not show it: a tag
