@@ -24,15 +24,37 @@ bool same_bytes(std::span<const unsigned char> a, std::span<const unsigned char>
 struct PlannedChange {
     std::size_t index; // of the message
     std::string record, codes, text;
+    std::size_t length; // the record's L
 };
 
-// The new region walked again: the same messages at the same offsets, each
-// changed one holding exactly the codes encoded and reading back as its
-// translation (in the script's spelling, where the text spelled a code as
-// a tag), every other record as it was.
+// Whether message k may move: the caller lets it, and its record ends
+// inside the region.
+std::vector<bool> movable_messages(const WalkedRegion& walked, std::uint32_t end, const std::vector<bool>& movable)
+{
+    std::vector<bool> may(walked.messages.size(), false);
+    for (std::size_t k = 0; k < may.size() && k < movable.size(); ++k) {
+        may[k] = movable[k] && message_changeable(walked.messages[k], end);
+    }
+    return may;
+}
+
+// The space a new text may be fitted into before the layout: the message's
+// own, unless it or the message after it may move, when only the layout can
+// tell (and a record is at most LONGEST_RECORD long).
+std::size_t fitting_space(const std::vector<std::size_t>& spaces, const std::vector<bool>& may_move, std::size_t k)
+{
+    const bool next_moves = k + 1 < may_move.size() && may_move[k + 1];
+    return may_move[k] || next_moves ? std::max(spaces[k], 2 + LONGEST_RECORD) : spaces[k];
+}
+
+// The new region walked again: the same messages at their planned offsets
+// (the pinned ones where they were), each changed one holding exactly the
+// codes encoded and reading back as its translation (in the script's
+// spelling, where the text spelled a code as a tag), every other record as
+// it was.
 void check_region(const RegionInsert& inserted, const WalkedRegion& old_walk, std::uint32_t start,
-                  std::uint32_t end, const std::vector<PlannedChange>& changes, const TextEncoder& encoder,
-                  std::vector<InsertProblem>& problems)
+                  std::uint32_t end, const std::vector<PlannedChange>& changes, const std::vector<bool>& may_move,
+                  const TextEncoder& encoder, std::vector<InsertProblem>& problems)
 {
     const auto fault = [&](const std::string& message) {
         problems.push_back({0, "fault of tolmsg-insert, nothing written: " + message, true});
@@ -49,8 +71,10 @@ void check_region(const RegionInsert& inserted, const WalkedRegion& old_walk, st
         const Message& now = walked.messages[k];
         const Message& before = old_walk.messages[k];
         const std::string place = message_place(before.number, before.offset);
-        if (now.offset != before.offset || now.number != before.number) {
-            fault(place + " moved to " + message_place(now.number, now.offset));
+        const bool pinned_moved = !may_move[k] && now.offset != before.offset;
+        if (now.offset != inserted.after[k].header || now.number != before.number || pinned_moved) {
+            fault(place + " moved to " + message_place(now.number, now.offset) +
+                  (pinned_moved ? ", but it has no pointer to move it by" : ", not where it was laid out"));
             return;
         }
         const PlannedChange* change = change_of[k];
@@ -68,6 +92,48 @@ void check_region(const RegionInsert& inserted, const WalkedRegion& old_walk, st
             fault(place + " does not read back as its translation");
         }
     }
+}
+
+// The layout of the new records, or its errors among the problems.
+MessageLayout lay_out(const WalkedRegion& walked, const std::vector<PlannedChange>& changes,
+                      const std::vector<bool>& may_move, std::uint32_t start, std::uint32_t end,
+                      std::vector<InsertProblem>& problems)
+{
+    std::vector<LayoutMessage> messages;
+    for (std::size_t k = 0; k < walked.messages.size(); ++k) {
+        const Message& message = walked.messages[k];
+        messages.push_back({message.offset, message.record.size(), message.record.size(), may_move[k]});
+    }
+    for (const PlannedChange& change : changes) messages[change.index].size = change.record.size();
+    MessageLayout layout = lay_out_messages(messages, start, end);
+    for (const LayoutStretch& stretch : layout.stretches) {
+        if (stretch.over > 0) problems.push_back({0, stretch_error(stretch, messages)});
+    }
+    return layout;
+}
+
+// The new region: filler, and each record, new or as it was, at its offset;
+// the byte after the region as it was.
+std::string region_of(std::string_view old_region, const WalkedRegion& walked, const std::vector<PlannedChange>& changes,
+                      const std::vector<std::uint32_t>& offsets, std::uint32_t start, std::uint32_t end)
+{
+    const std::size_t region_size = std::min<std::size_t>(old_region.size(), std::size_t{end} - start + 1);
+    std::string region(old_region.size(), '\0');
+    std::copy(old_region.begin() + static_cast<std::ptrdiff_t>(region_size), old_region.end(),
+              region.begin() + static_cast<std::ptrdiff_t>(region_size));
+    std::vector<const PlannedChange*> change_of(walked.messages.size(), nullptr);
+    for (const PlannedChange& change : changes) change_of[change.index] = &change;
+    for (std::size_t k = 0; k < walked.messages.size(); ++k) {
+        const std::span<const unsigned char> old_record = walked.messages[k].record;
+        const std::string_view record = change_of[k] != nullptr
+                                             ? std::string_view(change_of[k]->record)
+                                             : std::string_view(reinterpret_cast<const char*>(old_record.data()), old_record.size());
+        const std::size_t at = offsets[k] - start;
+        // A record that runs past the region (which never moves) keeps the byte after it.
+        const std::size_t kept = std::min(record.size(), region.size() - std::min(at, region.size()));
+        std::copy_n(record.begin(), kept, region.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return region;
 }
 
 } // namespace
@@ -97,13 +163,15 @@ bool message_changeable(const Message& message, std::uint32_t end)
 }
 
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
-                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries)
+                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
+                                const std::vector<bool>& movable)
 {
     RegionInsert inserted;
     inserted.region = std::string(region);
     const auto problem = [&](std::size_t line, std::string message) { inserted.problems.push_back({line, std::move(message)}); };
     const WalkedRegion walked = walk_region(as_bytes(region), start, end);
     const std::vector<std::size_t> spaces = message_spaces(walked, end);
+    const std::vector<bool> may_move = movable_messages(walked, end, movable);
 
     TranslationMatcher matcher(walked, encoder.texts());
     std::vector<PlannedChange> changes;
@@ -123,30 +191,34 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
             problem(entry.text_line, place + " runs past the region's end or is cut by the image: it cannot be changed");
             continue;
         }
-        const std::size_t space = spaces[entry.number - 1];
+        const std::size_t space = fitting_space(spaces, may_move, entry.number - 1);
         MessageFit fit = fit_message_text(message, space, encoder, *entry.text);
         for (const std::string& error : fit.errors) problem(entry.text_line, place + ": " + error);
         if (!fit.errors.empty()) continue;
         const std::size_t header = record_header_size(fit.length);
-        changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text});
-        inserted.changes.push_back({entry.number, entry.offset, message.length, fit.length, fit.room});
+        changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text, fit.length});
+        inserted.changes.push_back(
+            {entry.number, entry.offset, message.length, fit.length, room_in_bytes(spaces[entry.number - 1]), entry.offset});
     }
     inserted.named = matcher.named();
     if (!inserted.problems.empty()) return inserted;
 
-    // Each record in place; the bytes it no longer uses become filler.
-    for (const PlannedChange& change : changes) {
-        const Message& message = walked.messages[change.index];
-        const std::size_t at = message.offset - start;
-        const std::size_t old_size = message.record.size();
-        inserted.region.replace(at, change.record.size(), change.record);
-        if (old_size > change.record.size()) {
-            std::fill_n(inserted.region.begin() + static_cast<std::ptrdiff_t>(at + change.record.size()),
-                        old_size - change.record.size(), '\0');
-        }
+    const MessageLayout layout = lay_out(walked, changes, may_move, start, end, inserted.problems);
+    if (!inserted.problems.empty()) return inserted;
+    inserted.stretches = layout.stretches;
+    inserted.region = region_of(region, walked, changes, layout.offsets, start, end);
+    for (std::size_t k = 0; k < walked.messages.size(); ++k) {
+        const Message& message = walked.messages[k];
+        inserted.before.push_back({message.offset, message.codes_offset});
+        inserted.after.push_back({layout.offsets[k], layout.offsets[k] + (message.codes_offset - message.offset)});
+        if (layout.offsets[k] != message.offset) ++inserted.moved;
     }
+    for (const PlannedChange& change : changes) {
+        inserted.after[change.index].body = inserted.after[change.index].header + static_cast<std::uint32_t>(record_header_size(change.length));
+    }
+    for (MessageChange& change : inserted.changes) change.new_offset = layout.offsets[change.number - 1];
     std::sort(inserted.changes.begin(), inserted.changes.end(),
               [](const MessageChange& a, const MessageChange& b) { return a.number < b.number; });
-    check_region(inserted, walked, start, end, changes, encoder, inserted.problems);
+    check_region(inserted, walked, start, end, changes, may_move, encoder, inserted.problems);
     return inserted;
 }

@@ -6,19 +6,28 @@
 #include <string_view>
 #include <vector>
 
+#include "insert/message_layout.h"
 #include "shared/text_encoder.h"
 #include "shared/translation.h"
 #include "shared/record_walk.h"
 
-// A translation put into the message region, every message in place: the
-// translation's entries matched with the image's messages, each new text
-// encoded and fitted into its message's room, the new region made, and then
-// walked again and checked before anyone writes it.
+// A translation put into the message region: the translation's entries
+// matched with the image's messages, each new text encoded and fitted into
+// its message's room (or, for messages that may move, laid out with the
+// others: message_layout.h), the new region made, and then walked again and
+// checked before anyone writes it.
 
 struct MessageChange {
     std::size_t number;
     std::uint32_t offset;
-    std::size_t old_length, new_length, room;
+    std::size_t old_length, new_length, room; // room: in place, where it was
+    std::uint32_t new_offset;                 // of its header in the new region
+};
+
+// Where a message's header and body (the byte after the header) lie.
+struct RecordPlace {
+    std::uint32_t header, body;
+    bool operator==(const RecordPlace&) const = default;
 };
 
 struct InsertProblem {
@@ -47,9 +56,17 @@ struct RegionInsert {
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems; // nothing may be written when there are any
     std::size_t named = 0, kept = 0;     // messages the translation names, and of those left as they are
+    // Every message's place before and after (when there are no problems).
+    std::vector<RecordPlace> before, after;
+    std::vector<LayoutStretch> stretches; // of the messages that may move
+    std::size_t moved = 0;                // messages whose header moved
 };
 
 // `region` holds the big-endian image's bytes from `start` through `end`
-// and the byte after it where the image has one.
+// and the byte after it where the image has one. `movable[k]` tells whether
+// message k + 1 may move; without it, or where it is false, the message
+// keeps its offset. A message whose record does not end inside the region
+// never moves.
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
-                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries);
+                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
+                                const std::vector<bool>& movable = {});
