@@ -202,6 +202,7 @@ std::string companion_exe(const std::string& program)
     if (program == "tolmsg-table") return TOLMSG_TABLE_EXE;
     if (program == "tolmsg-script") return TOLMSG_SCRIPT_EXE;
     if (program == "tolmsg-insert") return TOLMSG_INSERT_EXE;
+    if (program == "tolmsg-pointers") return TOLMSG_POINTERS_EXE;
     throw std::logic_error("no companion program " + program);
 }
 
@@ -239,4 +240,10 @@ RunResult run_tolmsg_insert(const std::filesystem::path& dir, const std::vector<
                             const std::optional<std::string>& input)
 {
     return run_tool(TOLMSG_INSERT_EXE, dir, args, Stdout::FILE, input);
+}
+
+RunResult run_tolmsg_pointers(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                              const std::optional<std::string>& input, Stdout stdout_to)
+{
+    return run_tool(TOLMSG_POINTERS_EXE, dir, args, stdout_to, input);
 }

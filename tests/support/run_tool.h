@@ -33,6 +33,9 @@ RunResult run_tolmsg_script(const std::filesystem::path& dir, const std::vector<
 
 RunResult run_tolmsg_insert(const std::filesystem::path& dir, const std::vector<std::string>& args,
                             const std::optional<std::string>& input = std::nullopt);
+RunResult run_tolmsg_pointers(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                              const std::optional<std::string>& input = std::nullopt,
+                              Stdout stdout_to = Stdout::FILE);
 
 // A built companion program by its name ("tolmsg-table"), for tables of runs
 // across the programs.
