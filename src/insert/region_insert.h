@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "insert/text_checks.h"
 #include "insert/text_encoder.h"
 #include "shared/translation.h"
 #include "shared/record_walk.h"
@@ -25,6 +26,14 @@ struct InsertProblem {
     std::size_t line = 0; // of the translation, from 1; 0 when no line is concerned
     std::string message;
     bool fault = false;   // the program's own fault, found by the check after writing
+    bool over_room = false; // a text longer than its room (listed among the changes too)
+};
+
+// What a text's checks found that may well be a mistake but need not be
+// (text_checks.h), with the translation's line.
+struct InsertWarning {
+    std::size_t line = 0;
+    std::string message;
 };
 
 // One message's new text made into its record, as far as it goes: what the
@@ -35,6 +44,7 @@ struct MessageFit {
     std::size_t length;  // the L the text needs (0 when it could not be encoded)
     std::size_t room;    // the largest L the message may take
     std::vector<std::string> errors;
+    std::string codes;   // the text's codes where the table writes it, even when they do not fit
 };
 MessageFit fit_message_text(const Message& message, std::size_t space, const TextEncoder& encoder, std::string_view text);
 
@@ -46,10 +56,19 @@ struct RegionInsert {
     std::string region; // the new region, as given: the big-endian bytes from `start` on
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems; // nothing may be written when there are any
+    std::vector<InsertWarning> warnings; // with --strict, the codes' warnings are problems instead
     std::size_t named = 0, kept = 0;     // messages the translation names, and of those left as they are
+    std::size_t untranslated = 0;        // of those kept, those named without a new text
+    // The region's bytes no record takes once the texts are in, each new
+    // text counted at its length even when it does not fit (so it may be
+    // negative).
+    std::int64_t free_bytes = 0;
 };
 
 // `region` holds the big-endian image's bytes from `start` through `end`
-// and the byte after it where the image has one.
+// and the byte after it where the image has one. Each changed message's
+// text is checked against its original as `checks` asks. A text longer than
+// its room is a problem, and is listed among `changes` too, with its length.
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
-                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries);
+                                const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
+                                const TextChecks& checks = {});
