@@ -33,7 +33,7 @@ for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
 done
 if command -v msginit >/dev/null && command -v msgfilter >/dev/null; then
   for line in '^#1 @0xFB5C54 L=22 -> 20 (room 24)$' '^#3 @0xFB5C91 L=26 -> 24 (room 28)$' \
-              '^2 messages changed, 4 named kept as they were$' '^{05}やあ、{11}さま！$' '^{05}ようこそ！$'; do
+              '^2 messages changed, 4 kept as they were, 0 untranslated, none over its room, [0-9]* bytes free in the region$' '^{05}やあ、{11}さま！$' '^{05}ようこそ！$'; do
     if ! printf '%s\n' "$all" | grep -q "$line"; then
       echo "the demo does not put the translation back ($line):"
       printf '%s\n' "${all%x}"

@@ -25,7 +25,8 @@ bool same_outside(std::string_view before, std::string_view after, RomByteOrder 
 
 } // namespace
 
-ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries)
+ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
+                              const TextChecks& checks)
 {
     ImageInsert inserted;
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
@@ -41,11 +42,14 @@ ImageInsert insert_into_image(std::string_view image, const CharTable& table, co
     // The region and the byte after it, which a walk may look at.
     const std::string region = big_endian_bytes(image, order, start, std::uint64_t{end} - start + 2);
     const TextEncoder encoder(table);
-    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries);
+    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, checks);
     inserted.changes = std::move(region_insert.changes);
     inserted.problems = std::move(region_insert.problems);
+    inserted.warnings = std::move(region_insert.warnings);
     inserted.named = region_insert.named;
     inserted.kept = region_insert.kept;
+    inserted.untranslated = region_insert.untranslated;
+    inserted.free_bytes = region_insert.free_bytes;
     if (!inserted.problems.empty()) return inserted;
 
     const std::size_t region_size = std::size_t{end} - start + 1;

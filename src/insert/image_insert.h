@@ -19,7 +19,10 @@ struct ImageInsert {
     std::uint64_t changed_from = 0, changed_to = 0;
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems;
-    std::size_t named = 0, kept = 0;
+    std::vector<InsertWarning> warnings;
+    std::size_t named = 0, kept = 0, untranslated = 0;
+    std::int64_t free_bytes = 0;
 };
 
-ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries);
+ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
+                              const TextChecks& checks = {});

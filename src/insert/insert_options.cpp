@@ -1,5 +1,6 @@
 #include "insert/insert_options.h"
 
+#include "insert/check_options.h"
 #include "shared/option_reader.h"
 
 InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args)
@@ -7,7 +8,12 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     static constexpr OptionSpec OPTIONS[] = {{"--table", OptionValue::FILE_NAME},
                                              {"--format", OptionValue::TEXT},
                                              {"--output", OptionValue::FILE_NAME},
-                                             {"--patch", OptionValue::FILE_NAME}};
+                                             {"--patch", OptionValue::FILE_NAME},
+                                             {"--patch-order", OptionValue::TEXT},
+                                             {"--check"},
+                                             {"--strict"},
+                                             {"--max-width", OptionValue::TEXT},
+                                             {"--max-lines", OptionValue::TEXT}};
     const ReadCommandLine read = read_command_line(args, OPTIONS);
     InsertCommandLine parsed;
     InsertOptions& options = parsed.options;
@@ -33,8 +39,10 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     options.table = read.value("--table").value_or(options.table);
     options.output = read.value("--output");
     options.patch = read.value("--patch");
-    if (!options.output && !options.patch) {
-        parsed.error = "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both";
+    parsed.error = read_check_options(read, options);
+    if (!parsed.error.empty()) return parsed;
+    if (!options.output && !options.patch && !options.check) {
+        parsed.error = "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both (or --check)";
         return parsed;
     }
     const std::optional<std::string> format = read.value("--format");

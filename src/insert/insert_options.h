@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "insert/text_checks.h"
+#include "rom_check.h"
 #include "shared/translation.h"
 
 // tolmsg-insert's command line:
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
-//                 [--patch PATCH.bps] IMAGE TRANSLATION
+//                 [--patch PATCH.bps [--patch-order z64|v64|n64]]
+//                 [--check] [--strict] [--max-width N] [--max-lines N]
+//                 IMAGE TRANSLATION
 //   tolmsg-insert --help | --version
 //
-// At least one of --output and --patch. Without --format, TRANSLATION's
+// At least one of --output and --patch, or --check alone (check_options.h). Without --format, TRANSLATION's
 // extension tells the format (.po, .pot, .csv, .json). The options are read
 // as every companion program reads them (shared/option_reader.h).
 struct InsertOptions {
@@ -21,6 +25,9 @@ struct InsertOptions {
     TranslationFormat format = TRANSLATION_PO;
     std::optional<std::string> output, patch;
     std::string image, translation;
+    bool check = false;                    // report what an insert would do, and write nothing
+    TextChecks checks;                     // --strict, --max-width, --max-lines
+    std::optional<RomByteOrder> patch_order; // the patch's image's order; the input's when none
 };
 
 struct InsertCommandLine {

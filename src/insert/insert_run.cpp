@@ -1,14 +1,18 @@
 #include "insert/insert_run.h"
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "insert/bps_patch.h"
 #include "insert/image_insert.h"
+#include "insert/insert_totals.h"
 #include "insert/result_files.h"
 #include "platform/native_files.h"
+#include "message_decoder.h"
 #include "shared/command_line.h"
+#include "shared/image_bytes.h"
 #include "shared/table_file.h"
 #include "shared/translation.h"
 
@@ -16,23 +20,30 @@ namespace {
 
 constexpr std::size_t SHOWN_ERRORS = 20;
 
-// Errors as they are reported: each a line, at most SHOWN_ERRORS of them.
+// Errors (or warnings) as they are reported: each a line, at most
+// SHOWN_ERRORS of them.
 class ErrorReport {
 public:
-    explicit ErrorReport(std::FILE* err) : err_(err) {}
+    explicit ErrorReport(std::FILE* err, const char* kind = "") : err_(err), kind_(kind) {}
     void add(const std::string& where, const std::string& message)
     {
-        if (++count_ <= SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: %s: %s\n", where.c_str(), message.c_str());
+        if (++count_ <= SHOWN_ERRORS) {
+            std::fprintf(err_, "tolmsg-insert: %s: %s%s\n", where.c_str(), kind_, message.c_str());
+        }
     }
     // Says how many were left out; true when there were any errors.
     bool close()
     {
-        if (count_ > SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: and %zu more errors\n", count_ - SHOWN_ERRORS);
+        if (count_ > SHOWN_ERRORS) {
+            std::fprintf(err_, "tolmsg-insert: and %zu more %s\n", count_ - SHOWN_ERRORS,
+                         *kind_ == '\0' ? "errors" : "warnings (--check shows them all)");
+        }
         return count_ > 0;
     }
 
 private:
     std::FILE* err_;
+    const char* kind_; // "warning: " before each warning
     std::size_t count_ = 0;
 };
 
@@ -75,15 +86,36 @@ std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorRepor
     return inputs;
 }
 
-// Each message changed, and the count of those changed and those kept.
+// Each message changed (or, with --check, that would be), and the totals.
 void print_summary(const ImageInsert& inserted, std::FILE* out)
 {
-    for (const MessageChange& change : inserted.changes) {
-        std::fprintf(out, "#%zu @0x%06X L=%zu -> %zu (room %zu)\n", change.number, static_cast<unsigned>(change.offset),
-                     change.old_length, change.new_length, change.room);
+    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", change_line(change).c_str());
+    const InsertTotals totals = insert_totals(inserted.changes, inserted.kept, inserted.untranslated, inserted.free_bytes);
+    std::fprintf(out, "%s\n", totals_line(totals).c_str());
+}
+
+// --check's report: each message that would change, every warning, the
+// totals; the errors have gone to standard error.
+void print_check(const ImageInsert& inserted, const std::string& translation_name, std::FILE* out)
+{
+    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", change_line(change).c_str());
+    for (const InsertWarning& warning : inserted.warnings) {
+        std::fprintf(out, "%s: warning: %s\n", at_line(translation_name, warning.line).c_str(), warning.message.c_str());
     }
-    std::fprintf(out, "%zu message%s changed, %zu named kept as %s\n", inserted.changes.size(),
-                 inserted.changes.size() == 1 ? "" : "s", inserted.kept, inserted.kept == 1 ? "it was" : "they were");
+    const InsertTotals totals = insert_totals(inserted.changes, inserted.kept, inserted.untranslated, inserted.free_bytes);
+    std::fprintf(out, "%s\n", totals_line(totals).c_str());
+}
+
+// The patch, for the image in the order asked for (the input's by default).
+std::string patch_of(const InsertOptions& options, std::string_view image, const ImageInsert& inserted)
+{
+    const RomByteOrder order = image_byte_order(image);
+    if (!options.patch_order || *options.patch_order == order) {
+        return bps_patch(image, inserted.image, inserted.changed_from, inserted.changed_to);
+    }
+    const FileStretch stretch = file_stretch_of(*options.patch_order, MESSAGE_REGION_START, std::uint64_t{MESSAGE_REGION_END} + 1);
+    return bps_patch(image_in_byte_order(image, order, *options.patch_order),
+                     image_in_byte_order(inserted.image, order, *options.patch_order), stretch.from, stretch.to);
 }
 
 } // namespace
@@ -97,17 +129,25 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
 
-    const ImageInsert inserted = insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries);
+    const ImageInsert inserted =
+        insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, options.checks);
+    const std::string translation_name = shown_file_name(options.translation);
     for (const InsertProblem& problem : inserted.problems) {
-        errors.add(problem.line == 0 ? shown_file_name(options.image)
-                                     : at_line(shown_file_name(options.translation), problem.line),
+        if (options.check && problem.over_room) continue; // its change says so
+        errors.add(problem.line == 0 ? shown_file_name(options.image) : at_line(translation_name, problem.line),
                    problem.message);
     }
-    if (errors.close()) return 1;
+    const bool failed = errors.close() || !inserted.problems.empty();
+    if (options.check) {
+        print_check(inserted, translation_name, out);
+        return failed ? 1 : 0;
+    }
+    if (failed) return 1;
+    ErrorReport warnings(err, "warning: ");
+    for (const InsertWarning& warning : inserted.warnings) warnings.add(at_line(translation_name, warning.line), warning.message);
+    warnings.close();
 
-    const std::string patch = options.patch ? bps_patch(inputs->image.bytes, inserted.image, inserted.changed_from,
-                                                        inserted.changed_to)
-                                            : std::string();
+    const std::string patch = options.patch ? patch_of(options, inputs->image.bytes, inserted) : std::string();
     if (const std::string error = write_results(options, inserted.image, patch); !error.empty()) {
         std::fprintf(err, "tolmsg-insert: %s\n", error.c_str());
         return 1;

@@ -3,12 +3,14 @@
 // it from the image, or both.
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
-//                 [--patch PATCH.bps] IMAGE TRANSLATION
+//                 [--patch PATCH.bps [--patch-order ORDER]] [--check] [--strict]
+//                 [--max-width N] [--max-lines N] IMAGE TRANSLATION
 //
 // This file reads the command line; insert_run.cpp does the rest. Errors go
 // to standard error, one line each (at most 20, then how many more), and
-// then nothing is written. The exit status is 0 when the files were written,
-// 1 after an error, 2 after a wrong command line.
+// then nothing is written. The exit status is 0 when the files were written
+// (with --check, when they would be), 1 after an error, 2 after a wrong
+// command line.
 
 #include <cstdio>
 #include <string>
@@ -28,7 +30,10 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
-    "                     [--patch PATCH.bps] IMAGE TRANSLATION\n"
+    "                     [--patch PATCH.bps [--patch-order z64|v64|n64]]\n"
+    "                     [--strict] [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
+    "       tolmsg-insert --check [--table FILE] [--format FORMAT] [--strict]\n"
+    "                     [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
     "       tolmsg-insert --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -41,16 +46,24 @@ constexpr const char* HELP_BODY =
     "  --format FORMAT     po, csv or json (default: told by TRANSLATION's name)\n"
     "  --output NEW_IMAGE  write the new image there\n"
     "  --patch PATCH.bps   write a BPS patch that turns IMAGE into the new image\n"
+    "  --patch-order ORDER the patch is for IMAGE in that byte order: z64, v64 or\n"
+    "                      n64 (default: IMAGE's own)\n"
+    "  --check             write nothing: list what would change, every warning\n"
+    "                      and the totals; status 0 when the insert would succeed\n"
+    "  --strict            a control code or placeholder dropped, added or\n"
+    "                      reordered against the original is an error, not a warning\n"
+    "  --max-width N       warn of a line of more than N glyphs\n"
+    "  --max-lines N       warn of a box (up to a page break {0B}) of more than N lines\n"
     "  IMAGE               the image in any byte order; the results keep its order\n"
     "  TRANSLATION         the translation\n"
     "\n"
     "'-' is standard input for IMAGE or TRANSLATION (one of them), standard\n"
     "output for NEW_IMAGE or PATCH.bps (one of them, never a terminal). At least\n"
-    "one of --output and --patch; neither may be an input.\n"
+    "one of --output and --patch, or --check; neither may be an input.\n"
     "\n"
-    "Each message changed and a count are printed on standard output, or on\n"
-    "standard error when the new image or the patch goes to standard output.\n"
-    "On any error nothing is written.\n";
+    "Each message changed and the totals are printed on standard output, or on\n"
+    "standard error when the new image or the patch goes to standard output;\n"
+    "warnings go to standard error. On any error nothing is written.\n";
 
 int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-insert", status, out, err); }
 

@@ -36,7 +36,7 @@ std::string MessageEditor::fit_json(std::size_t number, std::string_view text) c
     const Message& message = walked_.messages[number - 1];
     const std::size_t room = room_in_bytes(spaces_[number - 1]);
     const bool unchanged = text == message_text(message, encoder_.texts());
-    MessageFit fit{{}, message.length, room, {}};
+    MessageFit fit{{}, message.length, room, {}, {}};
     if (!unchanged && !message_changeable(message, end_)) {
         fit.errors.push_back(message_place(message.number, message.offset) +
                              " runs past the region's end or is cut by the image: it cannot be changed");
@@ -48,6 +48,13 @@ std::string MessageEditor::fit_json(std::size_t number, std::string_view text) c
     answer["fits"] = fit.errors.empty();
     answer["unchanged"] = unchanged;
     answer["errors"] = fit.errors;
+    Json warnings = Json::array();
+    if (!unchanged && !fit.codes.empty()) {
+        for (const TextWarning& warning : text_warnings(message.codes, fit.codes, checks_)) {
+            warnings.push_back({{"text", warning.message}, {"codes", warning.about_codes}});
+        }
+    }
+    answer["warnings"] = std::move(warnings);
     return json_text(answer);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "char_table.h"
+#include "insert/text_checks.h"
 #include "shared/text_encoder.h"
 #include "shared/record_walk.h"
 #include "shared/translation.h"
@@ -26,12 +27,18 @@ public:
     MessageEditor(const MessageEditor&) = delete;
     MessageEditor& operator=(const MessageEditor&) = delete;
 
-    // {"number": N, "length": L, "room": R, "fits": B, "unchanged": B, "errors": [...]}: L is the length
+    // {"number": N, "length": L, "room": R, "fits": B, "unchanged": B, "errors": [...],
+    //  "warnings": [{"text": "...", "codes": B}]}: L is the length
     // the text needs (0 when the table cannot write it), R the message's
     // room; it fits when there are no errors; unchanged when it is the
-    // message's own text. A number that names no message gives
+    // message's own text. The warnings are text_warnings' for a changed text
+    // the table writes, under the checks set (codes: a code dropped, added or
+    // reordered). A number that names no message gives
     // {"number": N, "errors": ["..."]}.
     std::string fit_json(std::size_t number, std::string_view text) const;
+
+    // The checks of each text from now on (the lines' limits; none at first).
+    void set_checks(const TextChecks& checks) { checks_ = checks; }
 
     // {"entries": [{"number", "offset", "line", "text", "unchanged"}],
     //  "errors": [{"line", "message"}]}: the file's entries that name a
@@ -48,4 +55,5 @@ private:
     WalkedRegion walked_;
     std::vector<std::size_t> spaces_;
     TextEncoder encoder_;
+    TextChecks checks_;
 };

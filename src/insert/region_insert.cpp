@@ -136,17 +136,31 @@ std::string region_of(std::string_view old_region, const WalkedRegion& walked, c
     return region;
 }
 
+// The region's bytes that no record takes, records taking `used` bytes
+// each (those past the region's end not counted).
+std::int64_t free_bytes(const WalkedRegion& walked, std::uint32_t start, std::uint32_t end,
+                        const std::vector<std::size_t>& used)
+{
+    auto free = static_cast<std::int64_t>(std::int64_t{end} + 1 - start);
+    for (std::size_t k = 0; k < walked.messages.size(); ++k) {
+        const auto inside = static_cast<std::int64_t>(std::int64_t{end} + 1 - walked.messages[k].offset);
+        free -= std::min(static_cast<std::int64_t>(used[k]), inside);
+    }
+    return free;
+}
+
 } // namespace
 
 MessageFit fit_message_text(const Message& message, std::size_t space, const TextEncoder& encoder, std::string_view text)
 {
-    MessageFit fit{{}, 0, room_in_bytes(space), {}};
+    MessageFit fit{{}, 0, room_in_bytes(space), {}, {}};
     const EncodedText encoded = encoder.encode(text);
     for (const EncodeError& error : encoded.errors) {
         fit.errors.push_back("line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
                              error.message);
     }
     if (!encoded.errors.empty()) return fit;
+    fit.codes = encoded.codes;
     FittedRecord fitted = fit_record(message, space, encoded.codes);
     fit.length = fitted.length;
     if (!fitted.error.empty()) {
@@ -164,7 +178,7 @@ bool message_changeable(const Message& message, std::uint32_t end)
 
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const std::vector<bool>& movable)
+                                const TextChecks& checks, const std::vector<bool>& movable)
 {
     RegionInsert inserted;
     inserted.region = std::string(region);
@@ -172,6 +186,9 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
     const WalkedRegion walked = walk_region(as_bytes(region), start, end);
     const std::vector<std::size_t> spaces = message_spaces(walked, end);
     const std::vector<bool> may_move = movable_messages(walked, end, movable);
+
+    std::vector<std::size_t> used; // the bytes each record takes once the texts are in
+    for (const Message& message : walked.messages) used.push_back(record_header_size(message.length) + message.length);
 
     TranslationMatcher matcher(walked, encoder.texts());
     std::vector<PlannedChange> changes;
@@ -183,6 +200,7 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         }
         if (match.unchanged) {
             ++inserted.kept;
+            if (!entry.text) ++inserted.untranslated;
             continue;
         }
         const Message& message = walked.messages[match.index];
@@ -193,14 +211,32 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         }
         const std::size_t space = fitting_space(spaces, may_move, entry.number - 1);
         MessageFit fit = fit_message_text(message, space, encoder, *entry.text);
-        for (const std::string& error : fit.errors) problem(entry.text_line, place + ": " + error);
+        const bool over_room = !fit.codes.empty() && fit.length > fit.room;
+        for (const std::string& error : fit.errors) {
+            inserted.problems.push_back({entry.text_line, place + ": " + error, false, over_room});
+        }
+        const std::vector<TextWarning> warnings =
+            fit.codes.empty() ? std::vector<TextWarning>() : text_warnings(message.codes, fit.codes, checks);
+        for (const TextWarning& warning : warnings) {
+            if (warning.about_codes && checks.strict) {
+                problem(entry.text_line, place + ": " + warning.message);
+            } else {
+                inserted.warnings.push_back({entry.text_line, place + ": " + warning.message});
+            }
+        }
+        if (!fit.codes.empty()) {
+            inserted.changes.push_back(
+                {entry.number, entry.offset, message.length, fit.length, room_in_bytes(spaces[entry.number - 1]), entry.offset});
+            used[entry.number - 1] = record_header_size(fit.length) + fit.length;
+        }
         if (!fit.errors.empty()) continue;
         const std::size_t header = record_header_size(fit.length);
         changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text, fit.length});
-        inserted.changes.push_back(
-            {entry.number, entry.offset, message.length, fit.length, room_in_bytes(spaces[entry.number - 1]), entry.offset});
     }
     inserted.named = matcher.named();
+    inserted.free_bytes = free_bytes(walked, start, end, used);
+    std::sort(inserted.changes.begin(), inserted.changes.end(),
+              [](const MessageChange& a, const MessageChange& b) { return a.number < b.number; });
     if (!inserted.problems.empty()) return inserted;
 
     const MessageLayout layout = lay_out(walked, changes, may_move, start, end, inserted.problems);
@@ -217,8 +253,6 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         inserted.after[change.index].body = inserted.after[change.index].header + static_cast<std::uint32_t>(record_header_size(change.length));
     }
     for (MessageChange& change : inserted.changes) change.new_offset = layout.offsets[change.number - 1];
-    std::sort(inserted.changes.begin(), inserted.changes.end(),
-              [](const MessageChange& a, const MessageChange& b) { return a.number < b.number; });
     check_region(inserted, walked, start, end, changes, may_move, encoder, inserted.problems);
     return inserted;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "insert/message_layout.h"
+#include "insert/text_checks.h"
 #include "shared/text_encoder.h"
 #include "shared/translation.h"
 #include "shared/record_walk.h"
@@ -34,6 +35,14 @@ struct InsertProblem {
     std::size_t line = 0; // of the translation, from 1; 0 when no line is concerned
     std::string message;
     bool fault = false;   // the program's own fault, found by the check after writing
+    bool over_room = false; // a text longer than its room (listed among the changes too)
+};
+
+// What a text's checks found that may well be a mistake but need not be
+// (text_checks.h), with the translation's line.
+struct InsertWarning {
+    std::size_t line = 0;
+    std::string message;
 };
 
 // One message's new text made into its record, as far as it goes: what the
@@ -44,6 +53,7 @@ struct MessageFit {
     std::size_t length;  // the L the text needs (0 when it could not be encoded)
     std::size_t room;    // the largest L the message may take
     std::vector<std::string> errors;
+    std::string codes;   // the text's codes where the table writes it, even when they do not fit
 };
 MessageFit fit_message_text(const Message& message, std::size_t space, const TextEncoder& encoder, std::string_view text);
 
@@ -55,18 +65,26 @@ struct RegionInsert {
     std::string region; // the new region, as given: the big-endian bytes from `start` on
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems; // nothing may be written when there are any
+    std::vector<InsertWarning> warnings; // with --strict, the codes' warnings are problems instead
     std::size_t named = 0, kept = 0;     // messages the translation names, and of those left as they are
     // Every message's place before and after (when there are no problems).
     std::vector<RecordPlace> before, after;
     std::vector<LayoutStretch> stretches; // of the messages that may move
     std::size_t moved = 0;                // messages whose header moved
+    std::size_t untranslated = 0;        // of those kept, those named without a new text
+    // The region's bytes no record takes once the texts are in, each new
+    // text counted at its length even when it does not fit (so it may be
+    // negative).
+    std::int64_t free_bytes = 0;
 };
 
 // `region` holds the big-endian image's bytes from `start` through `end`
-// and the byte after it where the image has one. `movable[k]` tells whether
-// message k + 1 may move; without it, or where it is false, the message
-// keeps its offset. A message whose record does not end inside the region
-// never moves.
+// and the byte after it where the image has one. Each changed message's
+// text is checked against its original as `checks` asks. A text longer than
+// its room is a problem, and is listed among `changes` too, with its length.
+// `movable[k]` tells whether message k + 1 may move; without it, or where it
+// is false, the message keeps its offset. A message whose record does not
+// end inside the region never moves.
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const std::vector<bool>& movable = {});
+                                const TextChecks& checks = {}, const std::vector<bool>& movable = {});

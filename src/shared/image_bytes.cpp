@@ -1,5 +1,6 @@
 #include "shared/image_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -56,4 +57,13 @@ FileStretch file_stretch_of(RomByteOrder order, std::uint64_t from, std::uint64_
 {
     const std::uint64_t group = group_of(order);
     return {from / group * group, (to + group - 1) / group * group};
+}
+
+std::string image_in_byte_order(std::string_view image, RomByteOrder from, RomByteOrder to)
+{
+    std::string converted(image);
+    if (from == to) return converted;
+    const std::uint64_t group = std::max(group_of(from), group_of(to));
+    put_big_endian_bytes(converted, to, 0, big_endian_bytes(image, from, 0, image.size() / group * group));
+    return converted;
 }

@@ -29,3 +29,8 @@ struct FileStretch {
     std::uint64_t from, to;
 };
 FileStretch file_stretch_of(RomByteOrder order, std::uint64_t from, std::uint64_t to);
+
+// The whole image in another byte order: every whole group of bytes put in
+// `to`'s order (half-words between big-endian and byte-swapped, words where
+// either order is little-endian), a last incomplete group as it is.
+std::string image_in_byte_order(std::string_view image, RomByteOrder from, RomByteOrder to);

@@ -1,6 +1,6 @@
 // What the browser page's editor is told, a message at a time: the length a
 // new text needs against its room, the table's missing characters with
-// their places, and a translation file's entries and errors with their
+// their places, the checks' warnings, and a translation file's entries and errors with their
 // lines, as the JSON the page reads.
 
 #include <gtest/gtest.h>
@@ -33,16 +33,29 @@ TEST(MessageEditor, TellsTheLengthAgainstTheRoomAndWhatTheTableCannotWrite)
         std::size_t number;
         std::string text, json;
     } cases[] = {
-        {1, "かかか", R"({"number":1,"length":4,"room":7,"fits":true,"unchanged":true,"errors":[]})"},
-        {1, "かはA{05}かA", R"({"number":1,"length":7,"room":7,"fits":true,"unchanged":false,"errors":[]})"},
+        {1, "かかか", R"({"number":1,"length":4,"room":7,"fits":true,"unchanged":true,"errors":[],"warnings":[]})"},
+        {1, "かはA{05}かA",
+         R"({"number":1,"length":7,"room":7,"fits":true,"unchanged":false,"errors":[],"warnings":[{"text":"{05} added","codes":true}]})"},
         {1, "かはA{05}かAA",
-         R"({"number":1,"length":8,"room":7,"fits":false,"unchanged":false,"errors":["the text needs L=8, but its room is 7"]})"},
+         R"({"number":1,"length":8,"room":7,"fits":false,"unchanged":false,"errors":["the text needs L=8, but its room is 7"],"warnings":[{"text":"{05} added","codes":true}]})"},
         {2, "Aé\nxか",
-         R"({"number":2,"length":0,"room":2,"fits":false,"unchanged":false,"errors":["line 1, column 2: U+00E9 'é': the table has no code for it","line 2, column 1: U+0078 'x': the table has no code for it"]})"},
-        {3, "A", R"({"number":3,"length":5,"room":5,"fits":false,"unchanged":false,"errors":["#3 @0x00100B runs past the region's end or is cut by the image: it cannot be changed"]})"},
+         R"({"number":2,"length":0,"room":2,"fits":false,"unchanged":false,"errors":["line 1, column 2: U+00E9 'é': the table has no code for it","line 2, column 1: U+0078 'x': the table has no code for it"],"warnings":[]})"},
+        {3, "A", R"({"number":3,"length":5,"room":5,"fits":false,"unchanged":false,"errors":["#3 @0x00100B runs past the region's end or is cut by the image: it cannot be changed"],"warnings":[]})"},
         {4, "A", R"({"number":4,"errors":["this image has 3 messages, not #4"]})"},
     };
     for (const auto& [number, text, json] : cases) EXPECT_EQ(edited.fit_json(number, text), json) << text;
+}
+
+TEST(MessageEditor, WarnsOfLinesOverTheLimitsSet)
+{
+    MessageEditor edited = editor();
+    edited.set_checks({2, 1, false});
+    EXPECT_EQ(edited.fit_json(1, "かか\nかか"),
+              R"({"number":1,"length":6,"room":7,"fits":true,"unchanged":false,"errors":[],"warnings":[)"
+              R"({"text":"box 1 has 2 lines, more than 1","codes":false}]})");
+    EXPECT_EQ(edited.fit_json(1, "かかか\nか"),
+              R"({"number":1,"length":6,"room":7,"fits":true,"unchanged":false,"errors":[],"warnings":[)"
+              R"({"text":"line 1 is 3 glyphs wide, more than 2","codes":false},{"text":"box 1 has 2 lines, more than 1","codes":false}]})");
 }
 
 TEST(MessageEditor, ReadsATranslationAsTolmsgInsertDoesWithEachErrorOnItsLine)

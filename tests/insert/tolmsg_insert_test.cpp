@@ -105,7 +105,7 @@ TEST_F(TolmsgInsert, HelpVersionAndWrongCommandLines)
     const RunResult version = run({"--version"});
     EXPECT_EQ(version.out, console_text("tolmsg-insert " TOLMSG_VERSION "\n"));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"game.z64", "ja.po"}, "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both"},
+        {{"game.z64", "ja.po"}, "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both (or --check)"},
         {{"--output", "new.z64", "game.z64"}, "no translation given"},
         {{"--output", "new.z64", "game.z64", "ja.txt"},
          "the translation's format is not told by its name (.po, .pot, .csv, .json): give --format"},
@@ -136,7 +136,8 @@ TEST_F(TolmsgInsert, TheUnchangedScriptGivesTheSameImage)
             write_file(dir / ("script." + format), translation);
             const RunResult result = run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "script." + format});
             EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_EQ(result.out, console_text("0 messages changed, 5 named kept as they were\n")) << format;
+            EXPECT_EQ(result.out, console_text("0 messages changed, 5 kept as they were, 0 untranslated, none over its room, "
+                                               "60354 bytes free in the region\n")) << format;
             EXPECT_TRUE(contents_of(dir / "new.z64") == image) << format << " " << order;
             EXPECT_EQ(apply_bps(contents_of(dir / "new.bps"), image).target, image) << format;
         }
@@ -160,7 +161,8 @@ TEST_F(TolmsgInsert, TranslatedTextsReadBackFromTheNewImage)
                                            "#2 @0xFB5C5F L=4 -> 2 (room 4)\n"
                                            "#4 @0xFB5C68 L=261 -> 251 (room 281)\n"
                                            "#5 @0xFB5D83 L=3 -> 304 (room 511)\n"
-                                           "4 messages changed, 0 named kept as they were\n"));
+                                           "4 messages changed, 0 kept as they were, 0 untranslated, none over its room, "
+                                           "60066 bytes free in the region\n"));
         const std::string made = contents_of(dir / "new.z64");
         EXPECT_EQ(made.substr(0, 4), image.substr(0, 4)) << order;
         EXPECT_EQ(made.size(), image.size());
@@ -241,10 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TolmsgInsert, StandardOutputCarriesOneThing)
 {
     write_rom_image_in_order(dir / "game.z64", REGION, ROM_BYTE_SWAPPED);
-    write_file(dir / "ja.json", edits({{1, "A"}}));
+    write_file(dir / "ja.json", edits({{1, "{05}A{12}"}}));
     ASSERT_EQ(run({"--output", "new.z64", "--patch", "new.bps", "game.z64", "ja.json"}).status, 0);
     const std::string image = contents_of(dir / "new.z64"), patch = contents_of(dir / "new.bps");
-    const std::string summary = "#1 @0xFB5C54 L=8 -> 2 (room 10)\n1 message changed, 0 named kept as they were\n";
+    const std::string summary = "#1 @0xFB5C54 L=8 -> 4 (room 10)\n1 message changed, 0 kept as they were, 0 untranslated, "
+                                "none over its room, 60358 bytes free in the region\n";
     std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
         {{"--output", "-", "game.z64", "ja.json"}, image},
         {{"--patch", "-", "game.z64", "ja.json"}, patch},
@@ -269,7 +272,7 @@ TEST_F(TolmsgInsert, StandardOutputCarriesOneThing)
 TEST_F(TolmsgInsert, OutputAndPatchAllOrNothing)
 {
     write_rom_image(dir / "game.z64", REGION);
-    write_file(dir / "ja.json", edits({{1, "A"}}));
+    write_file(dir / "ja.json", edits({{1, "{05}A{12}"}}));
     write_file(dir / "out.z64", "old");
     const RunResult result = run({"--output", "out.z64", "--patch", "absent/new.bps", "game.z64", "ja.json"});
     EXPECT_EQ(result.status, 1);
