@@ -4,7 +4,8 @@
 # the commands that follow; that tolmsg-script shows the messages with their
 # numbers, places and codes; and that the commands without the table find the
 # hiragana of the sample table in the unicode order from 20 on, and that the
-# table they build prints the script's hiragana and katakana. Then, on the
+# table they build prints the script's hiragana and katakana, and that the
+# sample's pointers are found and listed. Then, on the
 # demo's image, that find calls no chance a match: ドラゴン, which the script
 # does not hold, is not found; ゆうしゃ, which it writes in kanji only, is
 # not found beside ようこそ, whose unicode table is listed. And, where
@@ -24,7 +25,12 @@ if [ "$shown" != "$expected" ]; then
 fi
 for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
             '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む (chance 4e-10)$' '^ようこそ？？さま$' \
-            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
+            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$' \
+            '^table @0x0004A010 word32 stride 4 header D=+0x7F250000 messages #1-#6 (6 entries, 0 holes) chance 8e-25$' \
+            '^table @0x00200000 word16 stride 4 body D=+0xA3AC messages #1-#6 (6 entries, 0 holes) chance 8e-16$' \
+            '^code @0x00012340,0x00012348 header #2 D=+0x7F250000$' '^possible word32 @0x00058A04 header #6 D=+0x7F250000$' \
+            '^6 of 6 messages with a pointer found, 0 without$' '^0x00200014 word16 body #6 +0xA3AC$' \
+            '^#0x00058A04 word32 header #6 +0x7F250000$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
     echo "the demo does not show the script, or the table found from the words ($line):"
     printf '%s\n' "${all%x}"

@@ -7,13 +7,14 @@
 # those of the katakana from a line of the script all in kana against the
 # listing found so far (by the pattern of its kana, ン twice, and its
 # hiragana where the listing has them), builds a table of them and shows what
-# the tool prints with it. Last, with gettext's tools where they are
+# the tool prints with it. Then finds the game's pointers to the messages
+# with tolmsg-pointers and writes their listing. Last, with gettext's tools where they are
 # installed: makes a translation of the PO template, changes two messages with
 # msgfilter, puts it back with tolmsg-insert as a new image and a patch, and
 # shows the new image's script.
-#   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT TOLMSG_INSERT MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
+#   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT TOLMSG_INSERT TOLMSG_POINTERS MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
-tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 tolmsg_insert=$4 make_sample_rom=$5 examples=$6 scratch=$7
+tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 tolmsg_insert=$4 tolmsg_pointers=$5 make_sample_rom=$6 examples=$7 scratch=$8
 mkdir -p "$scratch"
 "$tolmsg_table" build "$examples/tol.tbl.txt" "$scratch/tol.tbl"
 "$make_sample_rom" "$scratch/tol.tbl" "$examples/script.txt" "$scratch"
@@ -38,6 +39,10 @@ show tolmsg-table build grown.tbl.txt found/tol.tbl
 show cd found '&&' tolmsg ../sample.z64 '|' iconv -f CP932 -t UTF-8
 (cd found && "$tolmsg" ../sample.z64 > output.sjis)
 iconv -f CP932 -t UTF-8 found/output.sjis
+show tolmsg-pointers --all --listing pointers.txt sample.z64
+"$tolmsg_pointers" --all --listing pointers.txt sample.z64
+show cat pointers.txt
+cat pointers.txt
 
 if ! command -v msginit >/dev/null || ! command -v msgfilter >/dev/null; then
   echo "(gettext's msginit and msgfilter are not installed: no translation to put back)"

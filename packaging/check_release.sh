@@ -53,7 +53,8 @@ lintian --fail-on error,warning --info --pedantic "$dist/tolmsg_${version}_amd64
 
 echo "-- a sample image, dumped by the default preset's tool"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script tolmsg-insert make_sample_rom >/dev/null
+cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script tolmsg-insert tolmsg-pointers make_sample_rom \
+  >/dev/null
 sample=$checks/sample
 mkdir -p "$sample"
 build/default/tolmsg-table build examples/tol.tbl.txt "$sample/tol.tbl"
@@ -90,6 +91,14 @@ inserts_sample_translation() {
     failed "$* inserts the sample translation differently"
   echo "   $(basename "$*"): same image and patch"
 }
+# The sample's pointer listing by the default preset's tolmsg-pointers; a
+# packaged one must find the same pointers.
+(cd "$sample" && "$root/build/default/tolmsg-pointers" --all --listing expected-pointers.txt sample.z64 >/dev/null)
+finds_sample_pointers() {
+  (cd "$sample" && "$@" --all --listing - sample.z64 2>/dev/null >"$checks/pointers.txt")
+  cmp "$checks/pointers.txt" "$sample/expected-pointers.txt" || failed "$* finds other pointers in the sample"
+  echo "   $(basename "$*"): same pointers"
+}
 # Runs a packaged tolmsg-table on the sample listing and compares the table.
 builds_sample_table() {
   "$@" build examples/tol.tbl.txt "$checks/table.tbl" 2>/dev/null
@@ -105,6 +114,7 @@ tar -xzf "$dist/tolmsg-$version-linux-x86_64.tar.gz" -C "$checks/tarball"
 unpacked=$checks/tarball/tolmsg-$version
 for file in bin/tolmsg share/man/man1/tolmsg.1 bin/tolmsg-script share/man/man1/tolmsg-script.1 \
             bin/tolmsg-insert share/man/man1/tolmsg-insert.1 \
+            bin/tolmsg-pointers share/man/man1/tolmsg-pointers.1 \
             share/doc/tolmsg/README.md \
             share/doc/tolmsg/LICENSE share/doc/tolmsg/CHANGELOG.md; do
   [[ -f $unpacked/$file ]] || failed "the tarball lacks $file"
@@ -116,6 +126,7 @@ dumps_sample "$checks/expected.txt" "$unpacked/bin/tolmsg"
 builds_sample_table "$unpacked/bin/tolmsg-table"
 writes_sample_script "$unpacked/bin/tolmsg-script"
 inserts_sample_translation "$unpacked/bin/tolmsg-insert"
+finds_sample_pointers "$unpacked/bin/tolmsg-pointers"
 
 echo "-- the Debian package"
 deb=$dist/tolmsg_${version}_amd64.deb
@@ -125,6 +136,7 @@ dpkg-deb -x "$deb" "$checks/deb"
 for file in usr/bin/tolmsg usr/share/man/man1/tolmsg.1.gz usr/share/man/man1/tolmsg-script.1.gz usr/bin/tolmsg-script \
             usr/share/man/man1/tolmsg-table.1.gz usr/bin/tolmsg-table \
             usr/share/man/man1/tolmsg-insert.1.gz usr/bin/tolmsg-insert \
+            usr/share/man/man1/tolmsg-pointers.1.gz usr/bin/tolmsg-pointers \
             usr/share/doc/tolmsg/copyright \
             usr/share/doc/tolmsg/changelog.gz; do
   [[ -f $checks/deb/$file ]] || failed "the .deb lacks /$file"
@@ -133,11 +145,12 @@ dumps_sample "$checks/expected.txt" "$checks/deb/usr/bin/tolmsg"
 builds_sample_table "$checks/deb/usr/bin/tolmsg-table"
 writes_sample_script "$checks/deb/usr/bin/tolmsg-script"
 inserts_sample_translation "$checks/deb/usr/bin/tolmsg-insert"
+finds_sample_pointers "$checks/deb/usr/bin/tolmsg-pointers"
 
 echo "-- the Windows zip"
 unzip -q "$dist/tolmsg-$version-win64.zip" -d "$checks/zip"
 unzipped=$checks/zip/tolmsg-$version-win64
-for file in tolmsg.exe tolmsg-script.exe tolmsg-insert.exe README.txt LICENSE.txt CHANGELOG.txt; do
+for file in tolmsg.exe tolmsg-script.exe tolmsg-insert.exe tolmsg-pointers.exe README.txt LICENSE.txt CHANGELOG.txt; do
   [[ -f $unzipped/$file ]] || failed "the zip lacks $file"
 done
 for text in README.txt LICENSE.txt CHANGELOG.txt; do
@@ -156,10 +169,13 @@ wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-script.exe" "$v
      "Script writer for tolmsg: messages with numbers and codes" tolmsg-script.exe
 wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-insert.exe" "$version" \
      "Translation inserter for tolmsg: the new image and a BPS patch" tolmsg-insert.exe
+wine build/windows/windows_resources_check.exe "$unzipped/tolmsg-pointers.exe" "$version" \
+     "Pointer finder for tolmsg: the game's pointers to its messages" tolmsg-pointers.exe
 dumps_sample "$checks/expected-crlf.txt" wine "$unzipped/tolmsg.exe"
 builds_sample_table wine "$unzipped/tolmsg-table.exe"
 writes_sample_script wine "$unzipped/tolmsg-script.exe"
 inserts_sample_translation wine "$unzipped/tolmsg-insert.exe"
+finds_sample_pointers wine "$unzipped/tolmsg-pointers.exe"
 
 if [[ -f "$dist/tolmsg-$version-web.zip" ]]; then
   echo "-- the browser page"
