@@ -14,22 +14,17 @@
 
 namespace {
 
-constexpr std::size_t SHOWN_ERRORS = 20;
-
-// Errors as they are reported: each a line, at most SHOWN_ERRORS of them.
+// Errors as they are reported: each a line, every one of them.
 class ErrorReport {
 public:
     explicit ErrorReport(std::FILE* err) : err_(err) {}
     void add(const std::string& where, const std::string& message)
     {
-        if (++count_ <= SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: %s: %s\n", where.c_str(), message.c_str());
+        ++count_;
+        std::fprintf(err_, "tolmsg-insert: %s: %s\n", where.c_str(), message.c_str());
     }
-    // Says how many were left out; true when there were any errors.
-    bool close()
-    {
-        if (count_ > SHOWN_ERRORS) std::fprintf(err_, "tolmsg-insert: and %zu more errors\n", count_ - SHOWN_ERRORS);
-        return count_ > 0;
-    }
+    // True when there were any errors.
+    bool close() const { return count_ > 0; }
 
 private:
     std::FILE* err_;

@@ -132,6 +132,11 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         inserted.changes.push_back({entry.number, entry.offset, message.length, fit.length, fit.room});
     }
     inserted.named = matcher.named();
+    if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
+        problem(verdict.line, verdict.message);
+    }
+    std::stable_sort(inserted.problems.begin(), inserted.problems.end(),
+                     [](const InsertProblem& a, const InsertProblem& b) { return a.line < b.line; });
     if (!inserted.problems.empty()) return inserted;
 
     // Each record in place; the bytes it no longer uses become filler.
