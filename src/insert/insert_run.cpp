@@ -18,25 +18,27 @@
 
 namespace {
 
-constexpr std::size_t SHOWN_ERRORS = 20;
+// Warnings shown by an insert; --check shows them all, and errors are
+// always shown all.
+constexpr std::size_t SHOWN_WARNINGS = 20;
 
-// Errors (or warnings) as they are reported: each a line, at most
-// SHOWN_ERRORS of them.
+// Errors (or warnings) as they are reported: each a line; every error, and
+// at most SHOWN_WARNINGS warnings.
 class ErrorReport {
 public:
     explicit ErrorReport(std::FILE* err, const char* kind = "") : err_(err), kind_(kind) {}
     void add(const std::string& where, const std::string& message)
     {
-        if (++count_ <= SHOWN_ERRORS) {
+        ++count_;
+        if (*kind_ == '\0' || count_ <= SHOWN_WARNINGS) {
             std::fprintf(err_, "tolmsg-insert: %s: %s%s\n", where.c_str(), kind_, message.c_str());
         }
     }
-    // Says how many were left out; true when there were any errors.
+    // Says how many warnings were left out; true when there were any.
     bool close()
     {
-        if (count_ > SHOWN_ERRORS) {
-            std::fprintf(err_, "tolmsg-insert: and %zu more %s\n", count_ - SHOWN_ERRORS,
-                         *kind_ == '\0' ? "errors" : "warnings (--check shows them all)");
+        if (*kind_ != '\0' && count_ > SHOWN_WARNINGS) {
+            std::fprintf(err_, "tolmsg-insert: and %zu more warnings (--check shows them all)\n", count_ - SHOWN_WARNINGS);
         }
         return count_ > 0;
     }

@@ -73,6 +73,9 @@ std::string MessageEditor::translation_json(TranslationFormat format, std::strin
                                {"text", *entry.text}, {"unchanged", match.unchanged}});
         }
     }
+    if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
+        errors.push_back({{"line", verdict.line}, {"message", verdict.message}});
+    }
     Json answer;
     answer["entries"] = std::move(entries);
     answer["errors"] = std::move(errors);

@@ -1,5 +1,7 @@
 #include "insert/record_fit.h"
 
+#include <algorithm>
+
 #include "shared/message_room.h"
 
 bool last_code_takes_a_mark(std::string_view codes)
@@ -24,13 +26,14 @@ FittedRecord fit_record(const Message& message, std::size_t space, std::string_v
         fitted.error = "an empty text: a message holds at least one code";
         return fitted;
     }
+    const std::string over = " (" + std::to_string(fitted.length - std::min(fitted.length, room)) + " over)";
     if (fitted.length > LONGEST_RECORD) {
-        fitted.error = "the text needs L=" + std::to_string(fitted.length) + ", longer than any record (511); its room is " +
-                       std::to_string(room);
+        fitted.error = "the text needs L=" + std::to_string(fitted.length) + ", longer than any record (511), room " +
+                       std::to_string(room) + over;
         return fitted;
     }
     if (record_header_size(fitted.length) + fitted.length > space) {
-        fitted.error = "the text needs L=" + std::to_string(fitted.length) + ", but its room is " + std::to_string(room);
+        fitted.error = "the text needs L=" + std::to_string(fitted.length) + ", room " + std::to_string(room) + over;
         return fitted;
     }
     auto last = static_cast<unsigned char>(message.record.back());

@@ -235,6 +235,11 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
     }
     inserted.named = matcher.named();
     inserted.free_bytes = free_bytes(walked, start, end, used);
+    if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
+        problem(verdict.line, verdict.message);
+    }
+    std::stable_sort(inserted.problems.begin(), inserted.problems.end(),
+                     [](const InsertProblem& a, const InsertProblem& b) { return a.line < b.line; });
     std::sort(inserted.changes.begin(), inserted.changes.end(),
               [](const MessageChange& a, const MessageChange& b) { return a.number < b.number; });
     if (!inserted.problems.empty()) return inserted;

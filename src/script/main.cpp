@@ -126,6 +126,9 @@ std::optional<ScriptTranslation> read_script_translation(const std::string& name
             }
         }
     }
+    if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
+        report(err, FilePlace{shown_name, verdict.line}, verdict.message);
+    }
     if (wrong) return std::nullopt;
     return texts;
 }

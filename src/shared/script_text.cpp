@@ -36,6 +36,10 @@ CodeText as_text(std::string_view character)
     return text_of(character);
 }
 
+// A plain space: text like any other one-byte character, though a listing
+// writes it as its byte (\x20) so that no editor drops it.
+bool is_space(const CharTableEntry& entry) { return entry[0] == ' ' && entry[1] == 0; }
+
 } // namespace
 
 CodeTexts code_texts(const CharTable& table)
@@ -78,6 +82,8 @@ CodeTexts code_texts(const CharTable& table)
             CodeText& text = texts[code + 256 * form];
             if (end != character) {
                 text = as_text({character, static_cast<std::size_t>(end - character)});
+            } else if (form == FORM_PLAIN && is_space(table[code])) {
+                text = text_of(" ");
             } else {
                 text = tag(code);
                 if (form != FORM_PLAIN) append_tag(text, form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK);

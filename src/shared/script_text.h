@@ -13,8 +13,8 @@
 //
 //   - a text code: its table character, plain, voiced or semi-voiced (the
 //     bytes tolmsg prints), where those bytes are one character by the rule
-//     the listing uses (characters_of_entries); otherwise its tag, {2A}, or
-//     {2A}{80} with its mark;
+//     the listing uses (characters_of_entries), or the plain form's entry is
+//     a space; otherwise its tag, {2A}, or {2A}{80} with its mark;
 //   - 0A: a line break; 00 and 0B: their tag and a line break, {00} then LF;
 //   - every other code: its tag, two upper-case hex digits in braces:
 //     controls {01}-{09}, {0C}, {0D}, {FF}, placeholders {11}-{19};

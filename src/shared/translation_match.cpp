@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shared/text_difference.h"
+
 std::string hex_offset(std::uint32_t offset)
 {
     char text[16];
@@ -40,12 +42,38 @@ EntryMatch TranslationMatcher::match(const TranslationEntry& entry)
         return found;
     }
     const std::string old_text = message_text(message, texts_);
-    if (entry.original && *entry.original != old_text) {
-        found.problem = place + ": its original text is not this image's: the translation was made from "
-                                "another image (or with another table)";
-        return found;
+    if (entry.original) {
+        ++originals_;
+        if (*entry.original != old_text) {
+            found.problem = place + ": its original text is not this image's: " + text_difference(old_text, *entry.original);
+            edited_.push_back({entry.number, entry.line});
+            return found;
+        }
     }
     found.index = entry.number - 1;
     found.unchanged = !entry.text || *entry.text == old_text;
     return found;
+}
+
+TranslationError TranslationMatcher::originals_verdict() const
+{
+    if (edited_.empty()) return {};
+    const std::size_t line = edited_.front().line;
+    if (2 * edited_.size() > originals_) {
+        const std::string some = edited_.size() == originals_
+                                     ? originals_ == 1 ? "the file's one original text is not this image's"
+                                                       : "none of the file's " + std::to_string(originals_) +
+                                                             " original texts is this image's"
+                                     : std::to_string(edited_.size()) + " of the file's " + std::to_string(originals_) +
+                                           " original texts are not this image's";
+        return {line, some + ": the translation was made from another image (or with another table)"};
+    }
+    std::string named;
+    for (std::size_t k = 0; k < edited_.size(); ++k) {
+        if (k > 0) named += k + 1 == edited_.size() ? " and " : ", ";
+        named += "#" + std::to_string(edited_[k].number);
+    }
+    const bool one = edited_.size() == 1;
+    return {line, "the original text" + std::string(one ? " of " : "s of ") + named + (one ? " was" : " were") +
+                      " edited in the file (the others are this image's): put back the image's text"};
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shared/record_walk.h"
 #include "shared/script_text.h"
@@ -31,10 +32,22 @@ public:
 
     std::size_t named() const { return named_on_.size(); } // messages named without a problem
 
+    // Once every entry is matched, what the original texts that are not the
+    // image's tell, at the first of them: that the translation was made from
+    // another image (or with another table), when most differ; else which
+    // messages' originals were edited in the file. No message (and line 0)
+    // when none differ.
+    TranslationError originals_verdict() const;
+
 private:
+    struct Edited {
+        std::size_t number, line;
+    };
     const WalkedRegion& walked_;
     const CodeTexts& texts_;
     std::map<std::size_t, std::size_t> named_on_; // message number -> the line that named it
+    std::size_t originals_ = 0;                   // entries whose original text was compared
+    std::vector<Edited> edited_;                  // those whose original is not the image's, in the file's order
 };
 
 // "0xFB5C54": six upper-case hex digits or more.

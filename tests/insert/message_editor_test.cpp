@@ -37,7 +37,7 @@ TEST(MessageEditor, TellsTheLengthAgainstTheRoomAndWhatTheTableCannotWrite)
         {1, "かはA{05}かA",
          R"({"number":1,"length":7,"room":7,"fits":true,"unchanged":false,"errors":[],"warnings":[{"text":"{05} added","codes":true}]})"},
         {1, "かはA{05}かAA",
-         R"({"number":1,"length":8,"room":7,"fits":false,"unchanged":false,"errors":["the text needs L=8, but its room is 7"],"warnings":[{"text":"{05} added","codes":true}]})"},
+         R"json({"number":1,"length":8,"room":7,"fits":false,"unchanged":false,"errors":["the text needs L=8, room 7 (1 over)"],"warnings":[{"text":"{05} added","codes":true}]})json"},
         {2, "Aé\nxか",
          R"({"number":2,"length":0,"room":2,"fits":false,"unchanged":false,"errors":["line 1, column 2: U+00E9 'é': the table has no code for it","line 2, column 1: U+0078 'x': the table has no code for it"],"warnings":[]})"},
         {3, "A", R"({"number":3,"length":5,"room":5,"fits":false,"unchanged":false,"errors":["#3 @0x00100B runs past the region's end or is cut by the image: it cannot be changed"],"warnings":[]})"},

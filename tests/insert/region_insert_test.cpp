@@ -106,16 +106,17 @@ TEST(RegionInsert, RefusesAndChangesNothing)
     std::vector<TranslationEntry> from_another_image{entry(2, START + 8, "AA", 7)};
     from_another_image[0].original = "AA";
     const std::pair<std::vector<TranslationEntry>, std::string> cases[] = {
-        {{entry(1, START, "かかかかかかか", 3)}, "3: #1 @0x001000: the text needs L=8, but its room is 7\n"},
+        {{entry(1, START, "かかかかかかか", 3)}, "3: #1 @0x001000: the text needs L=8, room 7 (1 over)\n"},
         {{entry(3, OFFSET_3, std::string(600, 'A'), 4)},
-         "4: #3 @0x00100C: the text needs L=601, longer than any record (511); its room is 296\n"},
+         "4: #3 @0x00100C: the text needs L=601, longer than any record (511), room 296 (305 over)\n"},
         {{entry(1, START, "かぷ", 5)},
          "5: #1 @0x001000: line 1, column 2: U+3077 'ぷ': the table has no code for it\n"},
         {{entry(5, START, "A", 6)}, "6: #5 @0x001000: this image has 4 messages: the translation was made from another image\n"},
         {{entry(2, START + 9, "A", 6)},
          "6: #2 @0x001009: message #2 of this image is at 0x001008: the translation was made from another image\n"},
         {from_another_image,
-         "7: #2 @0x001008: its original text is not this image's: the translation was made from another image (or with "
+         "7: #2 @0x001008: its original text is not this image's: image \"A{^}が\", file \"A{^}A\"\n"
+         "7: the file's one original text is not this image's: the translation was made from another image (or with "
          "another table)\n"},
         {{entry(1, START, "A", 2), entry(1, START, "A", 9)}, "9: #1 @0x001000 is named twice (first on line 2)\n"},
         {{entry(4, OFFSET_4, "A", 8)},
@@ -153,7 +154,7 @@ TEST(RegionInsert, FitsOneMessageText)
     EXPECT_EQ(fit.room, 7u);
     const MessageFit too_long = fit_message_text(walked.messages[0], 8, encoder, "AAAAAAAA");
     EXPECT_EQ(too_long.length, 9u);
-    EXPECT_EQ(too_long.errors, std::vector<std::string>{"the text needs L=9, but its room is 7"});
+    EXPECT_EQ(too_long.errors, std::vector<std::string>{"the text needs L=9, room 7 (2 over)"});
 }
 
 } // namespace

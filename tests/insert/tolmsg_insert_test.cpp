@@ -17,7 +17,7 @@
 namespace {
 
 // か, が (also written か and the mark), は (ば and ぱ only with marks), A,
-// braces, a space (shown as its tag) and 勇.
+// braces, a space and 勇.
 const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x2B, "\x82\xAA"}, {0x30, "\x82\xCD"}, {0x31, "A"},
                                     {0x37, "{"}, {0x38, "}"}, {0xAC, " "}, {0x98, "\x97\x45"}});
 
@@ -26,7 +26,7 @@ const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x2B, "\x82\xAA"}, {0x3
 //   #2 @0xFB5C5F L=4 room=4    A{{{00}\n
 //   #3 @0xFB5C64 L=3 room=3    {0B}\n}}
 //   #4 @0xFB5C68 L=261 room=281  が x 260
-//   #5 @0xFB5D83 L=3 room=511  {AC}A, the rest of the region filler
+//   #5 @0xFB5D83 L=3 room=511  " A", the rest of the region filler
 const std::string REGION = bytes({0x08, 0x05, 0x2A, 0x80, 0x0A, 0x30, 0x81, 0x12, 0xFF, 0x00, 0x00,
                                   0x04, 0x31, 0x37, 0x00, 0xFF, 0x03, 0x0B, 0x38, 0xFF}) +
                            record_header(261) + std::string(260, '\x2B') + '\xFF' + std::string(20, '\0') +
@@ -35,7 +35,7 @@ const std::vector<std::string> TEXTS = {"{05}が\nぱ{12}", "A{{{00}\n", "{0B}\n
                                             std::string ga;
                                             for (int k = 0; k < 260; ++k) ga += "が";
                                             return ga;
-                                        }(), "{AC}A"};
+                                        }(), " A"};
 const std::uint32_t OFFSETS[] = {0xFB5C54, 0xFB5C5F, 0xFB5C64, 0xFB5C68, 0xFB5D83};
 
 std::string json_string(const std::string& text)
@@ -150,7 +150,7 @@ TEST_F(TolmsgInsert, TheUnchangedScriptGivesTheSameImage)
 TEST_F(TolmsgInsert, TranslatedTextsReadBackFromTheNewImage)
 {
     std::vector<std::pair<std::size_t, std::string>> changed = {
-        {1, "{05}ばか\nA"}, {2, "A"}, {4, std::string(250, 'A')}, {5, "{AC}" + std::string(300, 'A') + "\n勇"}};
+        {1, "{05}ばか\nA"}, {2, "A"}, {4, std::string(250, 'A')}, {5, " " + std::string(300, 'A') + "\n勇"}};
     write_file(dir / "ja.json", edits(changed));
     for (const RomByteOrder order : {ROM_BIG_ENDIAN, ROM_BYTE_SWAPPED, ROM_LITTLE_ENDIAN}) {
         write_rom_image_in_order(dir / "game.z64", REGION, order);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRun,
     testing::Values(
         Refusal{"too_long", edits({{1, "AAAAAAAAAAAA"}}), with_both({"game.z64", "ja.json"}),
-                "tolmsg-insert: ja.json:1: #1 @0xFB5C54: the text needs L=13, but its room is 10\n"},
+                "tolmsg-insert: ja.json:1: #1 @0xFB5C54: the text needs L=13, room 10 (3 over)\n"},
         Refusal{"unwritable", edits({{2, "A\nぷ"}}), with_both({"game.z64", "ja.json"}),
                 "tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 2, column 1: U+3077 'ぷ': the table has no code for it\n"},
         Refusal{"another_image", "[{\"number\": 2, \"offset\": 16473172, \"translation\": \"A\"},\n"
@@ -285,19 +285,27 @@ TEST_F(TolmsgInsert, OutputAndPatchAllOrNothing)
     EXPECT_EQ(names, (std::vector<std::string>{"game.z64", "ja.json", "out.z64", "tol.tbl"}));
 }
 
-TEST_F(TolmsgInsert, AtMostTwentyErrorsThenHowManyMore)
+// Every error is reported, in the order of the file's lines, and an
+// original text edited in the file is told from a translation of another
+// image.
+TEST_F(TolmsgInsert, EveryErrorInLineOrder)
 {
     write_rom_image(dir / "game.z64", REGION);
-    std::string json = "[";
-    for (int k = 0; k < 25; ++k) json += std::string(k ? ",\n" : "") + "{\"number\": 1, \"offset\": 1, \"translation\": \"A\"}";
+    std::string json = "[{\"number\": 1, \"offset\": 16473172, \"text\": \"{05}ガ\\nぱ{12}\", \"translation\": \"A\"},\n"
+                       " {\"number\": 2, \"offset\": 16473183, \"text\": \"A{{{00}\\n\", \"translation\": \"A\"}";
+    std::string expected = "tolmsg-insert: ja.json:1: #1 @0xFB5C54: its original text is not this image's: "
+                           "image \"{05}{^}が\\nぱ{12}\", file \"{05}{^}ガ\\nぱ{12}\"\n"
+                           "tolmsg-insert: ja.json:1: the original text of #1 was edited in the file (the others are "
+                           "this image's): put back the image's text\n";
+    for (int k = 3; k <= 27; ++k) {
+        json += ",\n {\"number\": 9, \"offset\": 1, \"translation\": \"A\"}";
+        expected += "tolmsg-insert: ja.json:" + std::to_string(k) +
+                    ": #9 @0x000001: this image has 5 messages: the translation was made from another image\n";
+    }
     write_file(dir / "ja.json", json + "]");
     const RunResult result = run({"--patch", "new.bps", "game.z64", "ja.json"});
     EXPECT_EQ(result.status, 1);
-    const std::string first = "tolmsg-insert: ja.json:1: #1 @0x000001: message #1 of this image is at 0xFB5C54: the "
-                              "translation was made from another image\n";
-    EXPECT_EQ(result.err.substr(0, console_text(first).size()), console_text(first));
-    EXPECT_EQ(result.err.substr(result.err.size() - console_text("tolmsg-insert: and 5 more errors\n").size()),
-              console_text("tolmsg-insert: and 5 more errors\n"));
+    EXPECT_EQ(result.err, console_text(expected));
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bps"));
 }
 

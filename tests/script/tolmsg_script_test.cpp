@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "other.json:1: #9 @0xFB5C54: this image has 3 messages: the translation was made from another image\n"
                 "other.json:2: #2 @0xFB5C54: message #2 of this image is at 0xFB5C5F: the translation was made from "
                 "another image\n"
-                "other.json:3: #1 @0xFB5C54: its original text is not this image's: the translation was made from "
+                "other.json:3: #1 @0xFB5C54: its original text is not this image's: image \"{^}{05}が\\nぱ{12}\", "
+                "file \"{^}か\"\n"
+                "other.json:3: the file's one original text is not this image's: the translation was made from "
                 "another image (or with another table)\n"},
         Failure{"translation_with_errors", {"--format=csv", "--translation", "broken.csv", "game.z64"},
                 "broken.csv:2: a quoted field that is never closed\n"},

@@ -12,7 +12,7 @@ namespace {
 // か on 2A and again on 40, が on 2B only after 40 (so が is 2B, the
 // lowest plain code), は on 30 (ぱ only as 30 81), ば on 80 (so ば after a
 // text code must be 30 80), ひ on 81 alone (nothing else writes it), A,
-// braces, a space (no character: only its tag) and ー.
+// braces, a space and ー.
 const CharTable TABLE = table_with({{0x2A, "\x82\xA9"}, {0x40, "\x82\xA9"}, {0x2B, "\x82\xAA"}, {0x30, "\x82\xCD"},
                                     {0x80, "\x82\xCE"}, {0x81, "\x82\xD0"}, {0x31, "A"}, {0x37, "{"},
                                     {0x38, "}"}, {0xAC, " "}, {0x1A, "\x81\x5B"}});
@@ -33,6 +33,7 @@ TEST(TextEncoder, WritesEachCharacterAndTagAsTheScriptReadsIt)
         {"{{}}{11}{FF}", bytes({0x37, 0x38, 0x11, 0xFF})},
         {"{AC}{2A}{80}", bytes({0xAC, 0x2A, 0x80})},   // tags are bytes, whatever the table holds
         {"ーA", bytes({0x1A, 0x31})},
+        {"A A", bytes({0x31, 0xAC, 0x31})},            // a space is text like any other
     };
     for (const auto& [text, codes] : cases) {
         const EncodedText encoded = encoder.encode(text);
@@ -52,7 +53,6 @@ TEST(TextEncoder, NamesWhatTheTableCannotWriteByLineAndColumn)
     const Case cases[] = {
         {"かか\nAぷ", 2, 2, "U+3077 'ぷ': the table has no code for it"},
         {"Aひ", 1, 2, "U+3072 'ひ': the table has it only on a code that, right after a text code, is read as"},
-        {"A A", 1, 2, "U+0020 ' ': the table has no code for it"},
         {"A\tA", 1, 2, "U+0009: the table has no code for it"},
         {"A{2a}", 1, 2, "a '{' that starts no tag"},
         {"A}", 1, 2, "a '}' that ends no tag"},
