@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 
+#include "code_kinds.h"
 #include "platform/cp932.h"
 #include "table/find_chance.h"
 #include "shared/table_listing.h"
@@ -63,6 +66,84 @@ std::string known_entry_text(const CharTable& known, unsigned char code)
     std::string listed = list_table(file);
     if (!listed.empty() && listed.back() == '\n') listed.pop_back();
     return listed;
+}
+
+// The kana that the words found under the table hold: their entries are
+// proven wherever in the order they lie.
+std::set<char32_t> kana_of_the_words(const FoundTable& table)
+{
+    std::set<char32_t> kana;
+    for (const WordMatches& word : table.words) {
+        for (const KanaEntry entry : word.entries) kana.insert(entry.kana);
+    }
+    return kana;
+}
+
+// The kana's two bytes in CP932, or none (every kana of an order has a
+// two-byte form; the tail's readings may not).
+std::optional<std::string> two_bytes_of(char32_t kana)
+{
+    std::optional<std::string> bytes = cp932_from_utf8(utf8_of(kana));
+    if (!bytes || bytes->size() != 2) return std::nullopt;
+    return bytes;
+}
+
+void put_entry(std::string& file, unsigned char code, char32_t kana)
+{
+    if (file[2 * code] != 0 || file[2 * code + 1] != 0) return;
+    if (const std::optional<std::string> bytes = two_bytes_of(kana)) file.replace(2 * code, 2, *bytes);
+}
+
+bool file_holds(const std::string& file, const std::string& bytes)
+{
+    for (std::size_t at = 0; at < file.size(); at += 2) {
+        if (file.compare(at, 2, bytes) == 0) return true;
+    }
+    return false;
+}
+
+// Whether `tail`, from `first` on, agrees with the listing: each of its
+// kana on its code or nowhere yet, and its codes empty or holding its kana
+// ('_', a code holding something else, agrees with anything).
+bool tail_fits(const std::string& file, std::u32string_view tail, int first)
+{
+    for (std::size_t k = 0; k < tail.size(); ++k) {
+        const int code = first + static_cast<int>(k);
+        const std::optional<std::string> bytes = two_bytes_of(tail[k]);
+        const bool in_table = code >= 0 && code <= 0xFF;
+        const bool empty = in_table && file[2 * code] == 0 && file[2 * code + 1] == 0;
+        const bool holds = in_table && bytes && file.compare(2 * code, 2, *bytes) == 0;
+        if (tail[k] == OTHER_CODE || holds) continue;
+        if ((in_table && !empty) || (bytes && file_holds(file, *bytes))) return false;
+    }
+    return true;
+}
+
+// The order's tail as comments, one line for each reading that a tail
+// agreeing with the listing gives an empty text code: "# C9=ヴ?". A
+// person who knows the game's font takes one in by removing "# " and "?".
+std::string tail_candidates(const std::string& file, const KanaOrder& order, int first_code)
+{
+    const int first = first_code + static_cast<int>(order_tail_start(order));
+    std::vector<std::u32string> readings;
+    for (const std::u32string& tail : order_tails(order)) {
+        if (!tail_fits(file, tail, first)) continue;
+        if (readings.size() < tail.size()) readings.resize(tail.size());
+        for (std::size_t k = 0; k < tail.size(); ++k) {
+            if (tail[k] != OTHER_CODE && readings[k].find(tail[k]) == std::u32string::npos) readings[k] += tail[k];
+        }
+    }
+    std::string lines;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const int code = first + static_cast<int>(k);
+        if (code < 0 || code > 0xFF || kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) continue;
+        if (file[2 * code] != 0 || file[2 * code + 1] != 0) continue;
+        for (const char32_t kana : readings[k]) {
+            if (!two_bytes_of(kana)) continue;
+            lines += "# " + hex_code(static_cast<unsigned>(code)) + "=" + utf8_of(kana) + "?\n";
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -172,12 +253,14 @@ std::string found_listing(const FoundTable& table, std::span<const KanaOrder> or
         file[2 * code] = static_cast<char>((*known)[code][0]);
         file[2 * code + 1] = static_cast<char>((*known)[code][1]);
     }
+    const KanaOrder* order = table.pattern ? nullptr : &orders[table.order];
+    const std::set<char32_t> proven = kana_of_the_words(table);
     for (const KanaEntry entry : table.entries) {
-        if (file[2 * entry.code] != 0 || file[2 * entry.code + 1] != 0) continue;
-        const std::optional<std::string> bytes = cp932_from_utf8(utf8_of(entry.kana));
-        if (!bytes || bytes->empty() || bytes->size() > 2) continue; // every kana has a two-byte form
-        file[2 * entry.code] = (*bytes)[0];
-        file[2 * entry.code + 1] = bytes->size() > 1 ? (*bytes)[1] : '\0';
+        const bool in_tail = order != nullptr && entry.code - table.first_code >= static_cast<int>(order_tail_start(*order));
+        if (in_tail && !proven.count(entry.kana)) continue;
+        put_entry(file, entry.code, entry.kana);
     }
-    return comment + "\n" + list_table(file);
+    std::string candidates;
+    if (order != nullptr) candidates = tail_candidates(file, *order, table.first_code);
+    return comment + "\n" + list_table(file) + candidates;
 }

@@ -52,7 +52,10 @@ std::vector<std::string> disagreement_lines(const KanaFinds& finds, std::span<co
 // The listing of a table found, as tolmsg-table build reads it: a comment
 // naming it and the matches behind it, then the entries of `known` (when
 // given) and the table's own on codes that `known` leaves empty, in code
-// order. Under an order that is every kana of the order on a text code
-// (within 00-FF); under the pattern, the words' kana.
+// order. Under an order that is every kana of the order's proven part on a
+// text code (within 00-FF), and of its tail those that a word found holds;
+// the rest of the tail follows as comments, a line for each reading of each
+// empty code that a tail agreeing with the entries gives (order_tails):
+// "# C9=ヴ?". Under the pattern, the words' kana.
 std::string found_listing(const FoundTable& table, std::span<const KanaOrder> orders,
                           std::span<const KanaWord> words, const CharTable* known);

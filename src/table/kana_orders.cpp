@@ -1,5 +1,6 @@
 #include "table/kana_orders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "code_kinds.h"
@@ -148,6 +149,22 @@ ParsedWord parse_kana_word(std::string_view utf8)
         parsed.error = "word '" + parsed.word.text + "': one kana is found everywhere; give two or more";
     }
     return parsed;
+}
+
+std::size_t order_tail_start(const KanaOrder& order)
+{
+    const std::size_t last = order.kana.find_last_of(U"んン");
+    return last == std::u32string::npos ? order.kana.size() : last + 1;
+}
+
+std::vector<std::u32string> order_tails(const KanaOrder& order)
+{
+    const std::size_t start = order_tail_start(order);
+    std::vector<std::u32string> tails;
+    if (start > 0 && order.kana[start - 1] == U'ン') tails = {U"ヴヵヶ", U"ヵヶ"};
+    const std::u32string own = order.kana.substr(start);
+    if (!own.empty() && std::find(tails.begin(), tails.end(), own) == tails.end()) tails.push_back(own);
+    return tails;
 }
 
 std::size_t position_in_order(const KanaOrder& order, char32_t plain)

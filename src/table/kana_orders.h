@@ -66,6 +66,19 @@ struct ParsedWord {
 // error.
 ParsedWord parse_kana_word(std::string_view utf8);
 
+// What an order holds for certain and what it does not. Every table holds
+// the kana up to ん and ン in the order's places, and a word found proves
+// them all; past them tables differ from game to game (after ン one holds ヴ,
+// ヵ and ヶ, another ヵ and ヶ, a third neither), so the order's tail, past
+// its last ん or ン, is a guess that only a word holding the kana proves.
+// Where the tail starts: the end of an order with neither.
+std::size_t order_tail_start(const KanaOrder& order);
+
+// What a table may hold from the start of the order's tail on, each
+// alternative once: the order's own tail, and past ン ヴヵヶ and ヵヶ.
+// Past ん nothing more: CP932 has none of the kana that follow it.
+std::vector<std::u32string> order_tails(const KanaOrder& order);
+
 // Where `plain` stands in `order`, or npos.
 std::size_t position_in_order(const KanaOrder& order, char32_t plain);
 

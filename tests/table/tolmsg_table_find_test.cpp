@@ -303,7 +303,11 @@ TEST_P(FoundTable, ReportsTheWordsAndListsEveryKanaOfTheOrder)
     const std::string listing = contents_of(dir / "found.txt");
     EXPECT_EQ(listing.substr(0, listing.find('\n')), comment);
 
-    expect_found_table_prints(layout.in_order, layout.code_of);
+    // Past ン only comments: no word here holds ヵ or ヶ.
+    std::set<char32_t> held = layout.in_order;
+    held.erase(U'ヵ');
+    held.erase(U'ヶ');
+    expect_found_table_prints(held, layout.code_of);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +369,8 @@ TEST_F(TolmsgTableFind, TableGivenIsKeptAndGrown)
     EXPECT_EQ(without_chances(mark_found.out), match_line(image, layout, "pattern", U"パンとポーションがあるよ") + "\n");
     std::set<char32_t> held = layout.in_order;
     held.insert(U'ー');
+    held.erase(U'ヵ'); // past ン: no word holds them
+    held.erase(U'ヶ');
     expect_found_table_prints(held, layout.code_of);
 }
 
@@ -408,6 +414,59 @@ TEST_F(TolmsgTableFind, TableThatTheWordsContradictGivesNoListing)
                                       "tolmsg-table: image.z64: no word found\n"));
     EXPECT_FALSE(std::filesystem::exists(dir / "found.txt"));
 }
+
+// A table holding the katakana in order with what a game may hold after ン
+// (ン on C8), and messages in katakana alone. The listing holds every kana up
+// to ン, and past it only a kana that a word found holds; the rest of what
+// may lie there is a comment for each reading, never an entry.
+struct TailCase {
+    const char* what;
+    std::u32string after_n; // what the table holds after ン
+    std::vector<std::u32string> words;
+    std::string tail; // the listing's lines after ン's
+};
+
+class ListingPastN : public TolmsgTableFind, public testing::WithParamInterface<TailCase> {};
+
+TEST_P(ListingPastN, HoldsOnlyWhatTheWordsProve)
+{
+    const std::u32string up_to_n = UNICODE_KATAKANA.substr(0, UNICODE_KATAKANA.find(U'ン') + 1);
+    const std::u32string order = up_to_n + GetParam().after_n;
+    const int first_code = 0xC8 - static_cast<int>(up_to_n.size() - 1);
+    std::string region;
+    for (const std::u32string message : {U"ガイコツのダンジョン", U"ピラミッド", U"イッヵゲツ、サンヶショ"}) {
+        std::string body(1, '\x05');
+        for (const char32_t c : message) {
+            const auto [plain, mark] = plain_and_mark(c);
+            const std::size_t at = order.find(plain);
+            body += static_cast<char>(at == std::u32string::npos ? 0x20 : first_code + static_cast<int>(at)); // 0x20: 、
+            if (mark != 0) body += static_cast<char>(mark);
+        }
+        region += record_header(body.size() + 1) + body + "\xFF";
+    }
+    write_rom_image(dir / "image.z64", region);
+
+    std::vector<std::string> args{"find", "--listing", "-", "--order", "unicode", "image.z64"};
+    for (const std::u32string& word : GetParam().words) args.push_back(utf8_text(word));
+    const RunResult found = run(args);
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::string entries;
+    for (std::size_t k = 0; k < up_to_n.size(); ++k) entries += hex(static_cast<unsigned>(first_code) + static_cast<unsigned>(k), 2) + "=" + utf8_of(up_to_n[k]) + "\n";
+    EXPECT_EQ(found.out.substr(found.out.find('\n') + 1), entries + GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingPastN,
+    testing::Values(
+        TailCase{"vu_small_ka_small_ke_none_found", U"ヴヵヶ", {U"ガイコツ", U"ダンジョン", U"ピラミッド"},
+                 "# C9=ヴ?\n# C9=ヵ?\n# CA=ヵ?\n# CA=ヶ?\n# CB=ヶ?\n"},
+        TailCase{"small_ka_small_ke_none_found", U"ヵヶ", {U"ガイコツ", U"ダンジョン", U"ピラミッド"},
+                 "# C9=ヴ?\n# C9=ヵ?\n# CA=ヵ?\n# CA=ヶ?\n# CB=ヶ?\n"},
+        TailCase{"small_ka_found", U"ヵヶ", {U"ガイコツ", U"ダンジョン", U"イッヵゲツ"}, "C9=ヵ\n# CA=ヶ?\n"},
+        TailCase{"both_found", U"ヵヶ", {U"ダンジョン", U"イッヵゲツ", U"サンヶショ"}, "C9=ヵ\nCA=ヶ\n"},
+        TailCase{"nothing_after_n", U"", {U"ガイコツ", U"ダンジョン", U"ピラミッド"},
+                 "# C9=ヴ?\n# C9=ヵ?\n# CA=ヵ?\n# CA=ヶ?\n# CB=ヶ?\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A small image: one message, ようこそ, coded as a table with the unicode
 // hiragana from 20 on codes it: 4E 25 2E 33. こそ (2E 33) is five codes apart
