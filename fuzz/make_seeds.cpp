@@ -175,6 +175,7 @@ int main(int argc, char* argv[])
     write(dir / "insert_options" / "both", args({"--output", "new.z64", "--patch=new.bps", "game.z64", "ja.po"}));
     write(dir / "insert_options" / "format", args({"--format=csv", "--table", "t.txt", "--output", "n", "--", "-g", "sheet"}));
     write(dir / "insert_options" / "wrong", args({"--patch", "a", "--patch", "b", "g", "t.json"}));
+    write(dir / "insert_options" / "pointers", args({"--pointers", "p.txt", "--all-movable", "--cic=6103", "--patch", "p", "g", "t.po"}));
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;
 }

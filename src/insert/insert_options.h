@@ -4,23 +4,33 @@
 #include <string>
 #include <vector>
 
+#include "shared/boot_checksum.h"
 #include "shared/translation.h"
 
 // tolmsg-insert's command line:
 //
-//   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
+//   tolmsg-insert [--pointers LISTING [--all-movable] [--cic CHIP]]
+//                 [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
 //                 [--patch PATCH.bps] IMAGE TRANSLATION
 //   tolmsg-insert --help | --version
 //
 // At least one of --output and --patch. Without --format, TRANSLATION's
-// extension tells the format (.po, .pot, .csv, .json). The options are read
-// as every companion program reads them (shared/option_reader.h).
+// extension tells the format (.po, .pot, .csv, .json). With --pointers (or
+// --all-movable, which may stand without it) messages may move; --cic
+// names the boot chip for the checksum and needs one of them. At most one
+// of IMAGE, TRANSLATION and LISTING is "-". The options are read as every
+// companion program reads them (shared/option_reader.h).
 struct InsertOptions {
     enum Action { RUN, HELP, VERSION } action = RUN;
     std::string table = "tol.tbl";
     TranslationFormat format = TRANSLATION_PO;
     std::optional<std::string> output, patch;
     std::string image, translation;
+    std::optional<std::string> pointers; // the pointer listing
+    bool all_movable = false;            // the game walks the region: every message may move
+    std::optional<BootChip> cic;
+    // Whether messages may move: the run then goes through image_relocate.h.
+    bool moves_messages() const { return pointers || all_movable; }
 };
 
 struct InsertCommandLine {

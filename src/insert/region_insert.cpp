@@ -194,7 +194,10 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         const std::size_t space = fitting_space(spaces, may_move, entry.number - 1);
         MessageFit fit = fit_message_text(message, space, encoder, *entry.text);
         for (const std::string& error : fit.errors) problem(entry.text_line, place + ": " + error);
-        if (!fit.errors.empty()) continue;
+        if (!fit.errors.empty()) {
+            inserted.problems.back().too_long = fit.length > room_in_bytes(spaces[entry.number - 1]);
+            continue;
+        }
         const std::size_t header = record_header_size(fit.length);
         changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text, fit.length});
         inserted.changes.push_back(

@@ -34,6 +34,8 @@ struct InsertProblem {
     std::size_t line = 0; // of the translation, from 1; 0 when no line is concerned
     std::string message;
     bool fault = false;   // the program's own fault, found by the check after writing
+    bool in_listing = false; // `line` is the pointer listing's, not the translation's
+    bool too_long = false;   // a text longer than its message's room in place
 };
 
 // One message's new text made into its record, as far as it goes: what the
