@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.checks.strict) again.push_back("--strict");
     if (options.checks.max_width) again.push_back("--max-width=" + std::to_string(options.checks.max_width));
     if (options.checks.max_lines) again.insert(again.end(), {"--max-lines", std::to_string(options.checks.max_lines)});
+    if (options.pointers) again.insert(again.end(), {"--pointers", *options.pointers});
+    if (options.all_movable) again.push_back("--all-movable");
+    if (options.cic) again.push_back("--cic=" + boot_chip_name(*options.cic));
     again.insert(again.end(), {"--", options.image, options.translation});
     const InsertCommandLine reparsed = parse_insert_command_line(again);
     check(reparsed.error.empty(), "the options written out parse");
@@ -73,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               same.patch == options.patch && same.image == options.image && same.translation == options.translation &&
               same.check == options.check && same.checks.strict == options.checks.strict &&
               same.checks.max_width == options.checks.max_width && same.checks.max_lines == options.checks.max_lines &&
-              same.patch_order == options.patch_order,
+              same.patch_order == options.patch_order &&
+              same.pointers == options.pointers && same.all_movable == options.all_movable && same.cic == options.cic,
           "the options written out parse to the same options");
     return 0;
 }

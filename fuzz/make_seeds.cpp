@@ -177,6 +177,7 @@ int main(int argc, char* argv[])
     write(dir / "insert_options" / "wrong", args({"--patch", "a", "--patch", "b", "g", "t.json"}));
     write(dir / "insert_options" / "check", args({"--check", "--strict", "--max-width=28", "--max-lines", "3", "g", "t.po"}));
     write(dir / "insert_options" / "patch_order", args({"--patch", "a.bps", "--patch-order", "v64", "g", "t.po"}));
+    write(dir / "insert_options" / "pointers", args({"--pointers", "p.txt", "--all-movable", "--cic=6103", "--patch", "p", "g", "t.po"}));
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;
 }

@@ -25,20 +25,26 @@ bool same_outside(std::string_view before, std::string_view after, RomByteOrder 
 
 } // namespace
 
+std::string image_refusal(std::string_view image)
+{
+    const RomByteOrder order = image_byte_order(image);
+    if (order == ROM_UNRECOGNISED) return "not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order";
+    if (big_endian_size(image, order) <= MESSAGE_REGION_END) {
+        return "the image ends inside the message region: only a whole region can be changed";
+    }
+    return "";
+}
+
 ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
                               const TextChecks& checks)
 {
     ImageInsert inserted;
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
+    if (std::string refusal = image_refusal(image); !refusal.empty()) {
+        inserted.problems.push_back({0, std::move(refusal)});
+        return inserted;
+    }
     const RomByteOrder order = image_byte_order(image);
-    if (order == ROM_UNRECOGNISED) {
-        inserted.problems.push_back({0, "not an N64 image: it starts neither 80 37 12 40 nor with those bytes in another order"});
-        return inserted;
-    }
-    if (big_endian_size(image, order) <= end) {
-        inserted.problems.push_back({0, "the image ends inside the message region: only a whole region can be changed"});
-        return inserted;
-    }
     // The region and the byte after it, which a walk may look at.
     const std::string region = big_endian_bytes(image, order, start, std::uint64_t{end} - start + 2);
     const TextEncoder encoder(table);

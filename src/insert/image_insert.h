@@ -22,7 +22,19 @@ struct ImageInsert {
     std::vector<InsertWarning> warnings;
     std::size_t named = 0, kept = 0, untranslated = 0;
     std::int64_t free_bytes = 0;
+    // With a pointer listing (image_relocate.h): messages moved, pointers
+    // whose bytes were rewritten, the stretches of movable messages that
+    // changed, what the user is told besides (the checksum words), and a
+    // contradiction on the command line.
+    std::size_t moved = 0, rewritten = 0;
+    std::vector<LayoutStretch> stretches;
+    std::vector<std::string> notes;
+    std::string command_line_error;
 };
+
+// Why an image cannot take a translation at all (not an N64 image, or one
+// that ends inside the message region), or an empty text.
+std::string image_refusal(std::string_view image);
 
 ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
                               const TextChecks& checks = {});

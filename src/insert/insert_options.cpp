@@ -13,7 +13,10 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
                                              {"--check"},
                                              {"--strict"},
                                              {"--max-width", OptionValue::TEXT},
-                                             {"--max-lines", OptionValue::TEXT}};
+                                             {"--max-lines", OptionValue::TEXT},
+                                             {"--pointers", OptionValue::FILE_NAME},
+                                             {"--all-movable", OptionValue::NONE},
+                                             {"--cic", OptionValue::TEXT}};
     const ReadCommandLine read = read_command_line(args, OPTIONS);
     InsertCommandLine parsed;
     InsertOptions& options = parsed.options;
@@ -35,6 +38,24 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     if (options.image == "-" && options.translation == "-") {
         parsed.error = "the image and the translation cannot both come from standard input";
         return parsed;
+    }
+    options.pointers = read.value("--pointers");
+    if (options.pointers == "-" && (options.image == "-" || options.translation == "-")) {
+        parsed.error = std::string("the pointer listing and the ") + (options.image == "-" ? "image" : "translation") +
+                       " cannot both come from standard input";
+        return parsed;
+    }
+    options.all_movable = read.given("--all-movable");
+    if (const std::optional<std::string> cic = read.value("--cic")) {
+        options.cic = boot_chip_named(*cic);
+        if (!options.cic) {
+            parsed.error = "unknown boot chip '" + *cic + "': 6101, 6102, 6103, 6105 or 6106";
+            return parsed;
+        }
+        if (!options.moves_messages()) {
+            parsed.error = "--cic is for moving messages: give it with --pointers LISTING or --all-movable";
+            return parsed;
+        }
     }
     options.table = read.value("--table").value_or(options.table);
     options.output = read.value("--output");

@@ -8,11 +8,14 @@
 #include "insert/bps_patch.h"
 #include "insert/image_insert.h"
 #include "insert/insert_totals.h"
+#include "insert/image_relocate.h"
+#include "insert/relocation_report.h"
 #include "insert/result_files.h"
 #include "platform/native_files.h"
 #include "message_decoder.h"
 #include "shared/command_line.h"
 #include "shared/image_bytes.h"
+#include "shared/pointer_listing.h"
 #include "shared/table_file.h"
 #include "shared/translation.h"
 
@@ -59,12 +62,27 @@ FileBytes read_named(const std::string& name)
     return name == "-" ? read_stream_bytes(stdin) : read_file_bytes(name);
 }
 
-// What the run reads: the image, the table and the translation.
+// What the run reads: the image, the table, the translation and the
+// pointer listing.
 struct InsertInputs {
     FileBytes image;
     std::optional<CharTable> table;
     Translation translation;
+    PointerListing listing;
 };
+
+// The pointer listing, or false once its errors are reported.
+bool read_listing(const std::string& name, PointerListing& listing, ErrorReport& errors)
+{
+    const FileBytes file = read_named(name);
+    if (!file.error.empty()) {
+        errors.add(shown_file_name(name), file.error);
+        return false;
+    }
+    listing = read_pointer_listing(file.bytes);
+    for (const PointerListingError& error : listing.errors) errors.add(at_line(shown_file_name(name), error.line), error.message);
+    return listing.errors.empty();
+}
 
 // The inputs, or nothing once their errors are reported.
 std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorReport& errors)
@@ -72,6 +90,7 @@ std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorRepor
     const std::string image_name = shown_file_name(options.image);
     const std::string translation_name = shown_file_name(options.translation);
     InsertInputs inputs;
+    if (options.pointers && !read_listing(*options.pointers, inputs.listing, errors)) return std::nullopt;
     inputs.image = read_named(options.image);
     if (!inputs.image.error.empty()) errors.add(image_name, inputs.image.error);
     const NamedTable table = read_named_table(options.table);
@@ -88,10 +107,22 @@ std::optional<InsertInputs> read_inputs(const InsertOptions& options, ErrorRepor
     return inputs;
 }
 
+// A message changed, and where it moved to.
+std::string moved_change_line(const MessageChange& change)
+{
+    std::string line = change_line(change);
+    if (change.new_offset != change.offset) {
+        char moved[32];
+        std::snprintf(moved, sizeof moved, ", moved to 0x%06X", static_cast<unsigned>(change.new_offset));
+        line += moved;
+    }
+    return line;
+}
+
 // Each message changed (or, with --check, that would be), and the totals.
 void print_summary(const ImageInsert& inserted, std::FILE* out)
 {
-    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", change_line(change).c_str());
+    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", moved_change_line(change).c_str());
     const InsertTotals totals = insert_totals(inserted.changes, inserted.kept, inserted.untranslated, inserted.free_bytes);
     std::fprintf(out, "%s\n", totals_line(totals).c_str());
 }
@@ -100,7 +131,7 @@ void print_summary(const ImageInsert& inserted, std::FILE* out)
 // totals; the errors have gone to standard error.
 void print_check(const ImageInsert& inserted, const std::string& translation_name, std::FILE* out)
 {
-    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", change_line(change).c_str());
+    for (const MessageChange& change : inserted.changes) std::fprintf(out, "%s\n", moved_change_line(change).c_str());
     for (const InsertWarning& warning : inserted.warnings) {
         std::fprintf(out, "%s: warning: %s\n", at_line(translation_name, warning.line).c_str(), warning.message.c_str());
     }
@@ -132,14 +163,24 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
     }
 
     const ImageInsert inserted =
-        insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, options.checks);
+        options.moves_messages()
+            ? relocate_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, inputs->listing,
+                                  {options.all_movable, options.cic, options.checks})
+            : insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, options.checks);
+    if (!inserted.command_line_error.empty()) {
+        report_command_line_error(err, "tolmsg-insert", inserted.command_line_error);
+        return 2;
+    }
     const std::string translation_name = shown_file_name(options.translation);
+    bool too_long = false;
     for (const InsertProblem& problem : inserted.problems) {
+        too_long = too_long || problem.too_long;
         if (options.check && problem.over_room) continue; // its change says so
-        errors.add(problem.line == 0 ? shown_file_name(options.image) : at_line(translation_name, problem.line),
-                   problem.message);
+        const std::string& file = problem.in_listing ? *options.pointers : problem.line == 0 ? options.image : options.translation;
+        errors.add(at_line(shown_file_name(file), problem.line), problem.message);
     }
     const bool failed = errors.close() || !inserted.problems.empty();
+    if (failed && too_long && !options.moves_messages()) print_moving_hint(options.image, err);
     if (options.check) {
         print_check(inserted, translation_name, out);
         return failed ? 1 : 0;
@@ -154,6 +195,10 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
         std::fprintf(err, "tolmsg-insert: %s\n", error.c_str());
         return 1;
     }
+    for (const std::string& note : inserted.notes) {
+        std::fprintf(err, "tolmsg-insert: %s: %s\n", shown_file_name(options.image).c_str(), note.c_str());
+    }
     print_summary(inserted, out);
+    if (options.moves_messages()) print_relocation_summary(inserted, options, out);
     return 0;
 }

@@ -1,16 +1,19 @@
 // tolmsg-insert: puts a translation of Tolvane's messages back into the image,
 // every message in place, and writes the new image, a BPS patch that makes
-// it from the image, or both.
+// it from the image, or both. With a listing of the pointers to the
+// messages, a message may outgrow its room: messages move and their
+// pointers are rewritten.
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
 //                 [--patch PATCH.bps [--patch-order ORDER]] [--check] [--strict]
-//                 [--max-width N] [--max-lines N] IMAGE TRANSLATION
+//                 [--max-width N] [--max-lines N] [--pointers LISTING]
+//                 [--all-movable] [--cic CHIP] IMAGE TRANSLATION
 //
 // This file reads the command line; insert_run.cpp does the rest. Errors go
-// to standard error, one line each (at most 20, then how many more), and
-// then nothing is written. The exit status is 0 when the files were written
-// (with --check, when they would be), 1 after an error, 2 after a wrong
-// command line.
+// to standard error, one line each, and then nothing is written. The exit
+// status is 0 when the files were written (with --check, when they would
+// be), 1 after an error, 2 after a wrong command line (a --cic that
+// contradicts the image is one).
 
 #include <cstdio>
 #include <string>
@@ -31,9 +34,13 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
     "                     [--patch PATCH.bps [--patch-order z64|v64|n64]]\n"
-    "                     [--strict] [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
+    "                     [--strict] [--max-width N] [--max-lines N]\n"
+    "                     [--pointers LISTING] [--all-movable] [--cic CHIP]\n"
+    "                     IMAGE TRANSLATION\n"
     "       tolmsg-insert --check [--table FILE] [--format FORMAT] [--strict]\n"
-    "                     [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
+    "                     [--max-width N] [--max-lines N]\n"
+    "                     [--pointers LISTING] [--all-movable] [--cic CHIP]\n"
+    "                     IMAGE TRANSLATION\n"
     "       tolmsg-insert --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -41,7 +48,17 @@ constexpr const char* HELP_BODY =
     "Puts a translation made from tolmsg-script's PO, CSV or JSON back into the\n"
     "image. Every message stays where it is: a new text may use the message's own\n"
     "bytes and the filler after it (its room, as tolmsg-script shows it).\n"
+    "With --pointers, the messages the listing points at may move: a message may\n"
+    "outgrow its room, the messages after it move up into the filler they have,\n"
+    "every pointer to a moved message is rewritten and the header's checksum is\n"
+    "kept right.\n"
     "\n"
+    "  --pointers LISTING  the pointers to the messages, as tolmsg-pointers lists\n"
+    "                      them; a message with none stays where it is\n"
+    "  --all-movable       every message may move: state it only when the game\n"
+    "                      finds its messages by walking the region from its start\n"
+    "  --cic CHIP          the boot chip (6101, 6102, 6103, 6105, 6106), when\n"
+    "                      neither the checksum words nor the boot code tell it\n"
     "  --table FILE        the char table, or a listing of it (default tol.tbl)\n"
     "  --format FORMAT     po, csv or json (default: told by TRANSLATION's name)\n"
     "  --output NEW_IMAGE  write the new image there\n"
@@ -57,7 +74,7 @@ constexpr const char* HELP_BODY =
     "  IMAGE               the image in any byte order; the results keep its order\n"
     "  TRANSLATION         the translation\n"
     "\n"
-    "'-' is standard input for IMAGE or TRANSLATION (one of them), standard\n"
+    "'-' is standard input for IMAGE, TRANSLATION or LISTING (one of them), standard\n"
     "output for NEW_IMAGE or PATCH.bps (one of them, never a terminal). At least\n"
     "one of --output and --patch, or --check; neither may be an input.\n"
     "\n"
@@ -78,7 +95,9 @@ int check_outputs(const InsertOptions& options, bool& data_to_out, std::FILE* er
     if (options.patch) outputs.emplace_back(*options.patch, "the patch");
     std::vector<std::string> names;
     for (const auto& [name, what] : outputs) names.push_back(name);
-    if (const std::string clash = outputs_clash({options.image, options.translation, options.table}, names);
+    std::vector<std::string> inputs = {options.image, options.translation, options.table};
+    if (options.pointers) inputs.push_back(*options.pointers);
+    if (const std::string clash = outputs_clash(inputs, names);
         !clash.empty()) {
         report_command_line_error(err, "tolmsg-insert", clash);
         return 2;

@@ -213,7 +213,8 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         MessageFit fit = fit_message_text(message, space, encoder, *entry.text);
         const bool over_room = !fit.codes.empty() && fit.length > fit.room;
         for (const std::string& error : fit.errors) {
-            inserted.problems.push_back({entry.text_line, place + ": " + error, false, over_room});
+            inserted.problems.push_back({entry.text_line, place + ": " + error, false, false,
+                                         !fit.codes.empty() && fit.length > room_in_bytes(spaces[entry.number - 1]), over_room});
         }
         const std::vector<TextWarning> warnings =
             fit.codes.empty() ? std::vector<TextWarning>() : text_warnings(message.codes, fit.codes, checks);

@@ -35,7 +35,9 @@ struct InsertProblem {
     std::size_t line = 0; // of the translation, from 1; 0 when no line is concerned
     std::string message;
     bool fault = false;   // the program's own fault, found by the check after writing
-    bool over_room = false; // a text longer than its room (listed among the changes too)
+    bool in_listing = false; // `line` is the pointer listing's, not the translation's
+    bool too_long = false;   // a text longer than its message's room in place
+    bool over_room = false;  // a text longer than its room (listed among the changes too)
 };
 
 // What a text's checks found that may well be a mistake but need not be

@@ -215,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRun,
     testing::Values(
         Refusal{"too_long", edits({{1, "AAAAAAAAAAAA"}}), with_both({"game.z64", "ja.json"}),
-                "tolmsg-insert: ja.json:1: #1 @0xFB5C54: the text needs L=13, room 10 (3 over)\n"},
+                "tolmsg-insert: ja.json:1: #1 @0xFB5C54: the text needs L=13, room 10 (3 over)\n"
+                "tolmsg-insert: hint: a message may outgrow its room if it can move: 'tolmsg-pointers game.z64' "
+                "may find the pointers to the messages, and --pointers LISTING moves them by those\n"},
         Refusal{"unwritable", edits({{2, "A\nぷ"}}), with_both({"game.z64", "ja.json"}),
                 "tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 2, column 1: U+3077 'ぷ': the table has no code for it\n"},
         Refusal{"another_image", "[{\"number\": 2, \"offset\": 16473172, \"translation\": \"A\"},\n"

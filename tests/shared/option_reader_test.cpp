@@ -39,7 +39,9 @@ std::string insert_line(const std::vector<std::string>& args)
     if (options.action != InsertOptions::RUN) return options.action == InsertOptions::HELP ? "help" : "version";
     return std::string("format=") + translation_format_name(options.format) + " table=" + options.table +
            (options.output ? " output=" + *options.output : "") + (options.patch ? " patch=" + *options.patch : "") +
-           " image=" + options.image + " translation=" + options.translation;
+           (options.pointers ? " pointers=" + *options.pointers : "") + (options.all_movable ? " all-movable" : "") +
+           (options.cic ? " cic=" + boot_chip_name(*options.cic) : "") + " image=" + options.image +
+           " translation=" + options.translation;
 }
 
 std::string table_line(const std::vector<std::string>& args)
@@ -109,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
              "format=po table=tol.tbl output=n image=-g.z64 translation=--ja.po"},
         Case{"insert_file_named_like_an_option", INSERT, {"--output", "--new.z64", "-", "ja.po"},
              "format=po table=tol.tbl output=--new.z64 image=- translation=ja.po"},
+        Case{"insert_pointers", INSERT, {"--pointers", "p.txt", "--cic=6105", "--output", "n", "g", "ja.po"},
+             "format=po table=tol.tbl output=n pointers=p.txt cic=6105 image=g translation=ja.po"},
+        Case{"insert_all_movable", INSERT, {"--all-movable", "--cic", "6101", "--patch", "p", "g", "ja.po"},
+             "format=po table=tol.tbl patch=p all-movable cic=6101 image=g translation=ja.po"},
+        Case{"insert_pointers_from_standard_input", INSERT, {"--pointers", "-", "--patch", "p", "g", "ja.po"},
+             "format=po table=tol.tbl patch=p pointers=- image=g translation=ja.po"},
         Case{"table_build", TABLE, {"build", "x.txt"}, "build listing=x.txt table=tol.tbl"},
         Case{"table_build_to_standard_output", TABLE, {"build", "-", "-"}, "build listing=- table=-"},
         Case{"table_build_listing_named_like_an_option", TABLE, {"build", "--", "--help"}, "build listing=--help table=tol.tbl"},
@@ -203,6 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
              "error: the translation's format is not told by its name (.po, .pot, .csv, .json): give --format"},
         Case{"insert_unknown_format", INSERT, {"--format", "xml", "--output", "n", "g", "ja.po"},
              "error: unknown format 'xml': po, csv or json"},
+        Case{"insert_unknown_chip", INSERT, {"--pointers", "p", "--cic", "6104", "--output", "n", "g", "ja.po"},
+             "error: unknown boot chip '6104': 6101, 6102, 6103, 6105 or 6106"},
+        Case{"insert_chip_without_moving", INSERT, {"--cic", "6102", "--output", "n", "g", "ja.po"},
+             "error: --cic is for moving messages: give it with --pointers LISTING or --all-movable"},
+        Case{"insert_listing_and_image_from_standard_input", INSERT, {"--pointers", "-", "--output", "n", "-", "ja.po"},
+             "error: the pointer listing and the image cannot both come from standard input"},
+        Case{"insert_all_movable_with_a_value", INSERT, {"--all-movable=yes", "--output", "n", "g", "ja.po"},
+             "error: --all-movable takes no value"},
         Case{"table_no_command", TABLE, {}, "error: no command given"},
         Case{"table_unknown_command", TABLE, {"make", "x.txt"}, "error: unknown command 'make'"},
         Case{"table_short_help", TABLE, {"-h"}, "error: unknown command '-h'"},
