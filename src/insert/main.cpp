@@ -31,7 +31,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
     "                     [--patch PATCH.bps [--patch-order z64|v64|n64]]\n"
-    "                     [--strict] [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
+    "                     [--strict] [--max-width N] [--max-lines N]\n"
+    "                     IMAGE TRANSLATION\n"
     "       tolmsg-insert --check [--table FILE] [--format FORMAT] [--strict]\n"
     "                     [--max-width N] [--max-lines N] IMAGE TRANSLATION\n"
     "       tolmsg-insert --help | --version\n";
@@ -53,7 +54,8 @@ constexpr const char* HELP_BODY =
     "  --strict            a control code or placeholder dropped, added or\n"
     "                      reordered against the original is an error, not a warning\n"
     "  --max-width N       warn of a line of more than N glyphs\n"
-    "  --max-lines N       warn of a box (up to a page break {0B}) of more than N lines\n"
+    "  --max-lines N       warn of a box (up to a page break {0B}) of more than N\n"
+    "                      lines\n"
     "  IMAGE               the image in any byte order; the results keep its order\n"
     "  TRANSLATION         the translation\n"
     "\n"
