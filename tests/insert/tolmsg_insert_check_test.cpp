@@ -154,23 +154,6 @@ TEST_F(InsertChecks, AnInsertWarnsAndStrictRefuses)
     EXPECT_FALSE(std::filesystem::exists(dir / "strict.z64"));
 }
 
-TEST_F(InsertChecks, WrongCheckOptions)
-{
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--check", "--patch", "a.bps", "game.z64", "ja.json"}, "--check writes nothing: leave out --output and --patch"},
-        {{"--check", "--max-width", "0", "game.z64", "ja.json"}, "--max-width takes a whole number from 1 to 9999, not '0'"},
-        {{"--check", "--max-lines=4x", "game.z64", "ja.json"}, "--max-lines takes a whole number from 1 to 9999, not '4x'"},
-        {{"--output", "n.z64", "--patch-order", "v64", "game.z64", "ja.json"},
-         "--patch-order without --patch: there is no patch to put in that order"},
-        {{"--patch", "a.bps", "--patch-order", "rom", "game.z64", "ja.json"}, "unknown byte order 'rom': z64, v64 or n64"},
-    };
-    for (const auto& [args, error] : cases) {
-        const RunResult result = run(args);
-        EXPECT_EQ(result.status, 2) << error;
-        EXPECT_EQ(result.err, console_text("tolmsg-insert: " + error + "\nTry 'tolmsg-insert --help' for more information.\n"));
-    }
-}
-
 // From an image in each order, a patch for each order: applied to the image
 // in that order it gives the new image in that order; the new image keeps
 // the input's.

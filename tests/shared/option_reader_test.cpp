@@ -31,6 +31,19 @@ std::string script_line(const std::vector<std::string>& args)
            (options.translation ? " translation=" + *options.translation : "") + " image=" + options.image;
 }
 
+// tolmsg-insert's checks and patch order, where they are given.
+std::string check_options_line(const InsertOptions& options)
+{
+    const char* const orders[] = {"z64", "v64", "n64"};
+    std::string line;
+    if (options.patch_order) line += std::string(" patch-order=") + orders[*options.patch_order];
+    if (options.check) line += " check";
+    if (options.checks.strict) line += " strict";
+    if (options.checks.max_width) line += " max-width=" + std::to_string(options.checks.max_width);
+    if (options.checks.max_lines) line += " max-lines=" + std::to_string(options.checks.max_lines);
+    return line;
+}
+
 std::string insert_line(const std::vector<std::string>& args)
 {
     const InsertCommandLine parsed = parse_insert_command_line(args);
@@ -39,9 +52,9 @@ std::string insert_line(const std::vector<std::string>& args)
     if (options.action != InsertOptions::RUN) return options.action == InsertOptions::HELP ? "help" : "version";
     return std::string("format=") + translation_format_name(options.format) + " table=" + options.table +
            (options.output ? " output=" + *options.output : "") + (options.patch ? " patch=" + *options.patch : "") +
-           (options.pointers ? " pointers=" + *options.pointers : "") + (options.all_movable ? " all-movable" : "") +
-           (options.cic ? " cic=" + boot_chip_name(*options.cic) : "") + " image=" + options.image +
-           " translation=" + options.translation;
+           check_options_line(options) + (options.pointers ? " pointers=" + *options.pointers : "") +
+           (options.all_movable ? " all-movable" : "") + (options.cic ? " cic=" + boot_chip_name(*options.cic) : "") +
+           " image=" + options.image + " translation=" + options.translation;
 }
 
 std::string table_line(const std::vector<std::string>& args)
@@ -117,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
              "format=po table=tol.tbl patch=p all-movable cic=6101 image=g translation=ja.po"},
         Case{"insert_pointers_from_standard_input", INSERT, {"--pointers", "-", "--patch", "p", "g", "ja.po"},
              "format=po table=tol.tbl patch=p pointers=- image=g translation=ja.po"},
+        Case{"insert_check", INSERT, {"--check", "--strict", "--max-width=28", "--max-lines", "3", "g", "ja.po"},
+             "format=po table=tol.tbl check strict max-width=28 max-lines=3 image=g translation=ja.po"},
+        Case{"insert_patch_order", INSERT, {"--patch", "p", "--patch-order=n64", "--max-lines=9999", "g", "ja.po"},
+             "format=po table=tol.tbl patch=p patch-order=n64 max-lines=9999 image=g translation=ja.po"},
         Case{"table_build", TABLE, {"build", "x.txt"}, "build listing=x.txt table=tol.tbl"},
         Case{"table_build_to_standard_output", TABLE, {"build", "-", "-"}, "build listing=- table=-"},
         Case{"table_build_listing_named_like_an_option", TABLE, {"build", "--", "--help"}, "build listing=--help table=tol.tbl"},
@@ -206,7 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"insert_both_from_standard_input", INSERT, {"--patch", "p", "-", "-"},
              "error: the image and the translation cannot both come from standard input"},
         Case{"insert_nothing_to_write", INSERT, {"g", "ja.po"},
-             "error: nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both"},
+             "error: nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both (or --check)"},
+        Case{"insert_check_writing", INSERT, {"--check", "--patch", "a.bps", "g", "ja.po"},
+             "error: --check writes nothing: leave out --output and --patch"},
+        Case{"insert_width_zero", INSERT, {"--check", "--max-width", "0", "g", "ja.po"},
+             "error: --max-width takes a whole number from 1 to 9999, not '0'"},
+        Case{"insert_lines_not_a_number", INSERT, {"--check", "--max-lines=4x", "g", "ja.po"},
+             "error: --max-lines takes a whole number from 1 to 9999, not '4x'"},
+        Case{"insert_width_too_large", INSERT, {"--check", "--max-width", "10000", "g", "ja.po"},
+             "error: --max-width takes a whole number from 1 to 9999, not '10000'"},
+        Case{"insert_patch_order_without_patch", INSERT, {"--output", "n", "--patch-order", "v64", "g", "ja.po"},
+             "error: --patch-order without --patch: there is no patch to put in that order"},
+        Case{"insert_unknown_patch_order", INSERT, {"--patch", "a.bps", "--patch-order", "rom", "g", "ja.po"},
+             "error: unknown byte order 'rom': z64, v64 or n64"},
         Case{"insert_format_not_told", INSERT, {"--output", "n", "g", "ja.txt"},
              "error: the translation's format is not told by its name (.po, .pot, .csv, .json): give --format"},
         Case{"insert_unknown_format", INSERT, {"--format", "xml", "--output", "n", "g", "ja.po"},
