@@ -7,7 +7,9 @@
 # table they build prints the script's hiragana and katakana. Then, on the
 # demo's image, that find calls no chance a match: ドラゴン, which the script
 # does not hold, is not found; ゆうしゃ, which it writes in kanji only, is
-# not found beside ようこそ, whose unicode table is listed. And, where
+# not found beside ようこそ, whose unicode table is listed; a message grown
+# past its room is put in with the sample's pointers, and the messages after
+# it moved. And, where
 # gettext's tools are installed, that the translated image's script shows the
 # two translated messages.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
@@ -24,7 +26,9 @@ if [ "$shown" != "$expected" ]; then
 fi
 for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
             '^@0xFB5CB1 #4 unicode むかしむかし: 2A=か 30=し 46=む (chance 4e-10)$' '^ようこそ？？さま$' \
-            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$'; do
+            '^むかしむかしこののさきにおおきながすんでいました$' '^パンとポーションがあるよ$' \
+            '^#2 @0xFB5C6D L=33 -> 43 (room 35)$' '^4 messages moved, 10 pointers rewritten$' \
+            '^#3 @0xFB5C99 L=26 room=26$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
     echo "the demo does not show the script, or the table found from the words ($line):"
     printf '%s\n' "${all%x}"
