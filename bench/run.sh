@@ -2,8 +2,9 @@
 # Measures one whole run of tolmsg on the benchmark workload against the floor
 # program (which only reads the message region and writes it out again) and
 # prints one table; then the cost per byte of the decoding loop on larger
-# regions; then tolmsg-insert on a 64 MiB image against its floor, and the
-# CRC-32's speed. Run from the repository's root:
+# regions; then tolmsg-insert on a 64 MiB image against its floor, with and
+# without a listing of 3,000 pointers to move messages by, and the CRC-32's
+# speed. Run from the repository's root:
 #
 #   bash bench/run.sh
 #
@@ -67,9 +68,12 @@ big="$bin/bench/workload-64"
 cd "$big"
 insert=("$bin/tolmsg-insert" --output new.z64 --patch new.bps workload.z64 translation.po)
 insert_floor=("$bin/bench/insert_floor" workload.z64 copy.z64)
+# With the listing of 3,000 pointers, one message grown past its room.
+moved=("$bin/tolmsg-insert" --pointers pointers.txt --output moved.z64 --patch moved.bps workload.z64 translation-grown.po)
 "${insert[@]}" >/dev/null
+"${moved[@]}" >/dev/null
 hyperfine -N --style none --warmup 3 --runs 30 --export-json insert-times.json \
-  "${insert[*]}" "${insert_floor[*]}" >/dev/null
+  "${insert[*]}" "${insert_floor[*]}" "${moved[*]}" >/dev/null
 insert_ms() { python3 -c "import json; r=json.load(open('insert-times.json'))['results'][$1]; print('%.1f' % (r['median']*1000))"; }
 echo
 echo "tolmsg-insert, $(stat -c %s workload.z64)-byte image, --output and --patch ($(stat -c %s new.bps)-byte patch):"
@@ -79,6 +83,14 @@ echo "|---|---|---|---|"
 row "wall time, median ms (hyperfine)" "$(insert_ms 0)" "$(insert_ms 1)"
 row "system calls (strace -c)" "$(syscalls "${insert[@]}")" "$(syscalls "${insert_floor[@]}")"
 row "peak memory, KiB (time -v)" "$(peak_kib "${insert[@]}")" "$(peak_kib "${insert_floor[@]}")"
+echo
+echo "tolmsg-insert --pointers (3,000 pointers; $("${moved[@]}" | grep moved)):"
+echo
+echo "| measure | tolmsg-insert --pointers | floor | ratio |"
+echo "|---|---|---|---|"
+row "wall time, median ms (hyperfine)" "$(insert_ms 2)" "$(insert_ms 1)"
+row "system calls (strace -c)" "$(syscalls "${moved[@]}")" "$(syscalls "${insert_floor[@]}")"
+row "peak memory, KiB (time -v)" "$(peak_kib "${moved[@]}")" "$(peak_kib "${insert_floor[@]}")"
 echo
 echo "CRC-32 (Google Benchmark):"
 "$bin/bench/crc32_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median'

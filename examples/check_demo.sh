@@ -8,7 +8,9 @@
 # sample's pointers are found and listed. Then, on the
 # demo's image, that find calls no chance a match: ドラゴン, which the script
 # does not hold, is not found; ゆうしゃ, which it writes in kanji only, is
-# not found beside ようこそ, whose unicode table is listed. And, where
+# not found beside ようこそ, whose unicode table is listed; a message grown
+# past its room is put in with the sample's pointers, and the messages after
+# it moved. And, where
 # gettext's tools are installed, that the translated image's script shows the
 # two translated messages.
 #   check_demo.sh SCRIPT DEMO_COMMAND...
@@ -30,7 +32,9 @@ for line in '^#1 @0xFB5C54 L=22 room=24$' '^{05}ようこそ、{11}さま！$' \
             '^table @0x00200000 word16 stride 4 body D=+0xA3AC messages #1-#6 (6 entries, 0 holes) chance 8e-16$' \
             '^code @0x00012340,0x00012348 header #2 D=+0x7F250000$' '^possible word32 @0x00058A04 header #6 D=+0x7F250000$' \
             '^6 of 6 messages with a pointer found, 0 without$' '^0x00200014 word16 body #6 +0xA3AC$' \
-            '^#0x00058A04 word32 header #6 +0x7F250000$'; do
+            '^#0x00058A04 word32 header #6 +0x7F250000$' \
+            '^#2 @0xFB5C6D L=33 -> 43 (room 35)$' '^4 messages moved, 10 pointers rewritten$' \
+            '^#3 @0xFB5C99 L=26 room=26$'; do
   if ! printf '%s\n' "$all" | grep -q "$line"; then
     echo "the demo does not show the script, or the table found from the words ($line):"
     printf '%s\n' "${all%x}"

@@ -11,7 +11,9 @@
 # with tolmsg-pointers and writes their listing. Last, with gettext's tools where they are
 # installed: makes a translation of the PO template, changes two messages with
 # msgfilter, puts it back with tolmsg-insert as a new image and a patch, and
-# shows the new image's script.
+# shows the new image's script. Before that, grows a message past its room
+# with tolmsg-insert --pointers and the sample's listing of its pointers, and
+# shows it moved.
 #   demo.sh TOLMSG TOLMSG_TABLE TOLMSG_SCRIPT TOLMSG_INSERT TOLMSG_POINTERS MAKE_SAMPLE_ROM EXAMPLES_DIR SCRATCH_DIR
 set -eu
 tolmsg=$1 tolmsg_table=$2 tolmsg_script=$3 tolmsg_insert=$4 tolmsg_pointers=$5 make_sample_rom=$6 examples=$7 scratch=$8
@@ -43,6 +45,20 @@ show tolmsg-pointers --all --listing pointers.txt sample.z64
 "$tolmsg_pointers" --all --listing pointers.txt sample.z64
 show cat pointers.txt
 cat pointers.txt
+
+# A message grown past its room: with the listing of the sample's pointers
+# to its messages, the messages after it move and their pointers are
+# rewritten.
+printf '%s\n' '[{"number": 2, "offset": 16473197,' \
+  ' "translation": "{05}王さまが、あなたをおまちです。\n城へいそいでください。いそいで、はやく！"}]' > grown.json
+show cat grown.json
+cat grown.json
+show tolmsg-insert --output grown.z64 sample.z64 grown.json
+"$tolmsg_insert" --output grown.z64 sample.z64 grown.json 2>&1 || true
+show tolmsg-insert --pointers sample.pointers.txt --output grown.z64 sample.z64 grown.json
+"$tolmsg_insert" --pointers sample.pointers.txt --output grown.z64 sample.z64 grown.json
+show tolmsg-script grown.z64 '|' grep "'^#'"
+"$tolmsg_script" grown.z64 | grep '^#'
 
 if ! command -v msginit >/dev/null || ! command -v msgfilter >/dev/null; then
   echo "(gettext's msginit and msgfilter are not installed: no translation to put back)"

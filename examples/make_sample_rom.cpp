@@ -1,7 +1,7 @@
 // Writes the sample image for the demo from the sample table and a readable
 // script:
 //
-//   make_sample_rom TABLE SCRIPT DIR  ->  DIR/sample.z64
+//   make_sample_rom TABLE SCRIPT DIR  ->  DIR/sample.z64, DIR/sample.pointers.txt
 //
 // TABLE is the char table built by tolmsg-table from tol.tbl.txt. SCRIPT
 // holds the messages, in UTF-8, one empty line between them. Each message
@@ -16,7 +16,9 @@
 // messages: pointers to them (a table of RAM addresses in the code's
 // megabyte, a table of 16-bit offsets, MIPS lui pairs loading addresses, single
 // words), a decoy that only looks like them, and a header checksum the
-// console accepts (support/pointer_image.h tells where each lies).
+// console accepts (support/pointer_image.h tells where each lies). The
+// pointers are also listed, as tolmsg-insert --pointers reads them, with the
+// image they were made for.
 
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +31,7 @@
 
 #include "char_table.h"
 #include "platform/cp932.h"
+#include "shared/crc32.h"
 #include "support/pointer_image.h"
 #include "support/rom_image.h"
 
@@ -156,8 +159,12 @@ int main(int argc, char* argv[])
         const std::filesystem::path dir = argv[3];
         std::filesystem::create_directories(dir);
         SparseImage image = image_with_region(region);
-        plant_sample_pointers(image, region);
+        const std::vector<Pointer> pointers = plant_sample_pointers(image, region);
         write_sparse_image(dir / "sample.z64", image);
+        const std::string whole = image_bytes(image);
+        std::ofstream listing(dir / "sample.pointers.txt", std::ios::binary);
+        listing << "# the sample's pointers to its messages\n" << image_identity_line({whole.size(), crc32(whole)}) << "\n";
+        for (const Pointer& pointer : pointers) listing << pointer_line(pointer) << "\n";
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sample_rom: %s\n", error.what());

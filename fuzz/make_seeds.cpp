@@ -5,7 +5,8 @@
 //                       DIR/table_listing/*, DIR/script_agreement/*,
 //                       DIR/script_options/*, DIR/kana_search/*,
 //                       DIR/table_command_line/*, DIR/translation_readers/*,
-//                       DIR/insert_round_trip/*, DIR/insert_options/*
+//                       DIR/insert_round_trip/*, DIR/insert_options/*,
+//                       DIR/relocation_round_trip/*
 
 #include <cstdio>
 #include <filesystem>
@@ -178,6 +179,14 @@ int main(int argc, char* argv[])
     write(dir / "insert_options" / "check", args({"--check", "--strict", "--max-width=28", "--max-lines", "3", "g", "t.po"}));
     write(dir / "insert_options" / "patch_order", args({"--patch", "a.bps", "--patch-order", "v64", "g", "t.po"}));
     write(dir / "insert_options" / "pointers", args({"--pointers", "p.txt", "--all-movable", "--cic=6103", "--patch", "p", "g", "t.po"}));
+    // Moving messages: flags, delta, count, then length, filler and pointer
+    // kind for each message, then each new text's length.
+    write(dir / "relocation_round_trip" / "grown_past_its_room",
+          bytes({0x00, 0x7F, 0x26, 0x23, 0x94, 5, 7, 0, 1, 7, 0, 3, 11, 0, 4, 7, 8, 2, 3, 0, 0, 0, 10, 0, 0, 0}));
+    write(dir / "relocation_round_trip" / "pinned_and_checksummed",
+          bytes({0x02, 0x80, 0x00, 0x00, 0x00, 4, 7, 1, 0, 7, 0, 1, 11, 0, 3, 7, 0, 0, 0, 22, 0, 0}));
+    write(dir / "relocation_round_trip" / "all_movable_long_record",
+          bytes({0x01, 0x00, 0x00, 0x10, 0x00, 3, 251, 2, 2, 7, 0, 4, 7, 0, 1, 0, 9, 0}));
     write(dir / "table_command_line" / "order", "\u304B\u304D\u304F_\u30AB\u30AD \u30AF\u30FC");
     return 0;
 }

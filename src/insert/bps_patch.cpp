@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "shared/crc32.h"
 
@@ -21,6 +22,16 @@ void append_action(std::string& patch, BpsAction action, std::size_t length)
 void append_little_endian_32(std::string& patch, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8) patch.push_back(static_cast<char>(value >> shift & 0xFF));
+}
+
+// The first place from `at` up to `to` where the two differ, or `to`: equal
+// stretches (most of an image) passed sixteen bytes at a time.
+std::size_t first_difference(std::string_view source, std::string_view target, std::size_t at, std::size_t to)
+{
+    constexpr std::size_t STEP = 16;
+    while (at + STEP <= to && std::memcmp(source.data() + at, target.data() + at, STEP) == 0) at += STEP;
+    while (at < to && source[at] == target[at]) ++at;
+    return at;
 }
 
 } // namespace
@@ -63,10 +74,8 @@ std::string bps_patch(std::string_view source, std::string_view target, std::siz
     // source bytes.
     std::size_t at = from;
     while (at < to) {
-        if (source[at] == target[at]) {
-            ++at;
-            continue;
-        }
+        at = first_difference(source, target, at, to);
+        if (at == to) break;
         std::size_t end = at + 1, equal = 0;
         while (end < to && equal < SHORTEST_KEPT_RUN) {
             equal = source[end] == target[end] ? equal + 1 : 0;

@@ -379,10 +379,26 @@ INSTANTIATE_TEST_SUITE_P(
                 POINTERS, 1,
                 "tolmsg-insert: pointers.txt:1: 0x0004A010 holds 0x80217FE8, which points at 0x00FB5C54 under "
                 "+0x7F262394, not at #2's header (0x00FB5C60)\n"},
+        Refusal{"listing_line_wrong", 0, 6102, ALL, "# found by hand\n0x0004A010 word64 header #2 +0x0\n",
+                edits({{2, GROWN}}), POINTERS, 1,
+                "tolmsg-insert: pointers.txt:2: unknown kind 'word64': word32, word16 or code\n"},
         Refusal{"too_long_in_place", 0, 6102, ALL, "", edits({{2, GROWN}}), {}, 1,
                 "tolmsg-insert: en.json:1: #2 @0xFB5C60: the text needs L=11, but its room is 7\n"
                 "tolmsg-insert: hint: a message may outgrow its room if it can move: 'tolmsg-pointers game.z64' "
                 "may find the pointers to the messages, and --pointers LISTING moves them by those\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The listing is an input like the others: no output may be written over it.
+TEST_F(InsertWithPointers, TheListingIsNeverWrittenOver)
+{
+    write_game(game_image(0, 6102));
+    write_file(dir / "en.json", edits({{2, GROWN}}));
+    const std::string listing = contents_of(dir / "pointers.txt");
+    const RunResult result = run({"--pointers", "pointers.txt", "--patch", "./pointers.txt", "game.z64", "en.json"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, console_text("tolmsg-insert: the output './pointers.txt' is the input 'pointers.txt': an input "
+                                       "is never written over\nTry 'tolmsg-insert --help' for more information.\n"));
+    EXPECT_EQ(contents_of(dir / "pointers.txt"), listing);
+}
 
 } // namespace
