@@ -160,7 +160,7 @@ bool outside_region(std::uint32_t at, std::uint32_t size)
 RunScan scan_for_runs(std::span<const unsigned char> image, const MessageTargetOffsets& targets)
 {
     RunScan scan;
-    scan.differences = empty_difference_counts();
+    scan.differences = empty_difference_counts(targets.largest_difference);
     if (targets.count() < 3) return scan;
     scan_width<std::uint32_t>(image, targets, scan);
     scan_width<std::uint16_t>(image, targets, scan);
