@@ -4,7 +4,8 @@
 # prints one table; then the cost per byte of the decoding loop on larger
 # regions; then tolmsg-insert on a 64 MiB image against its floor, with and
 # without a listing of 3,000 pointers to move messages by, and the CRC-32's
-# speed. Run from the repository's root:
+# speed; then tolmsg-pointers on a 64 MiB image of random data and pointers
+# against its floor. Run from the repository's root:
 #
 #   bash bench/run.sh
 #
@@ -23,7 +24,7 @@ fi
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target tolmsg tolmsg_floor make_workload dump_messages_bench \
-  tolmsg-insert insert_floor crc32_bench >/dev/null
+  tolmsg-insert insert_floor crc32_bench tolmsg-pointers pointers_floor make_pointer_workload >/dev/null
 bin="$PWD/build/default"
 work="$bin/bench/workload"
 "$bin/bench/make_workload" "$work"
@@ -94,3 +95,23 @@ row "peak memory, KiB (time -v)" "$(peak_kib "${moved[@]}")" "$(peak_kib "${inse
 echo
 echo "CRC-32 (Google Benchmark):"
 "$bin/bench/crc32_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median'
+
+# tolmsg-pointers on a 64 MiB image of random data with pointers planted,
+# against its floor: read the image and sum it as 32-bit words.
+pointers_dir="$bin/bench/pointers-64"
+"$bin/bench/make_pointer_workload" "$pointers_dir" 64
+cd "$pointers_dir"
+pointers=("$bin/tolmsg-pointers" pointers.z64)
+pointers_floor=("$bin/bench/pointers_floor" pointers.z64)
+hyperfine -N --style none --warmup 3 --runs 30 --export-json pointers-times.json \
+  "${pointers[*]}" "${pointers_floor[*]}" >/dev/null
+pointers_ms() { python3 -c "import json; r=json.load(open('pointers-times.json'))['results'][$1]; print('%.1f' % (r['median']*1000))"; }
+pointers_cpu() { python3 -c "import json; r=json.load(open('pointers-times.json'))['results'][$1]; print('%.3f' % (r['user']+r['system']))"; }
+echo
+echo "tolmsg-pointers, $(stat -c %s pointers.z64)-byte image of random data and pointers:"
+echo
+echo "| measure | tolmsg-pointers | floor | ratio |"
+echo "|---|---|---|---|"
+row "wall time, median ms (hyperfine)" "$(pointers_ms 0)" "$(pointers_ms 1)"
+row "CPU time, user + system, mean s (hyperfine)" "$(pointers_cpu 0)" "$(pointers_cpu 1)"
+row "peak memory, KiB (time -v)" "$(peak_kib "${pointers[@]}")" "$(peak_kib "${pointers_floor[@]}")"

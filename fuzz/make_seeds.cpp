@@ -6,7 +6,8 @@
 //                       DIR/script_options/*, DIR/kana_search/*,
 //                       DIR/table_command_line/*, DIR/translation_readers/*,
 //                       DIR/insert_round_trip/*, DIR/insert_options/*,
-//                       DIR/relocation_round_trip/*
+//                       DIR/relocation_round_trip/*, DIR/pointer_listing/*,
+//                       DIR/pointer_finder/*
 
 #include <cstdio>
 #include <filesystem>
@@ -173,6 +174,17 @@ int main(int argc, char* argv[])
           std::string(1, static_cast<char>(510 / 3)) + table_file(510) + bytes({1, 0x10}) + bytes({0x01, 0x00}) +
               std::string(255, '\x21') + '\xFF' + std::string(14, '\0') + std::string(270, '\x22') + '\xFF');
 
+    // Pointer listings: each kind, comments, faults; the finder's choices
+    // (seed, messages, image size, width, stride, target, D, first, count, place).
+    write(dir / "pointer_listing" / "each_kind",
+          "# image: 16777216 bytes, CRC-32 9CE25472\n# a table\n0x0004A010 word32 header #1 +0x7F250000\n"
+          "0x00012340,0x00012348 code header #2 +0x7F250000\n0x00200000 word16 body #1 -0x5C54\r\n"
+          "#0x00058A04 word32 header #6 +0x7F250000\n");
+    write(dir / "pointer_listing" / "faults",
+          "0x0004A010 word32 header #1 +0x7F250000\n0x0004A012 word16 header #1 +0x0\n0x3 word32 body #0 +0x1\n"
+          "0x10,0x14 word32 body #1 +0x1\n# image: 12 bytes, CRC-32 0000000G\n");
+    write(dir / "pointer_finder" / "word32_headers", bytes({0, 0, 0, 7, 100, 20, 0, 4, 0, 0x80, 0x20, 0, 0, 3, 40, 0, 0, 2, 0}));
+    write(dir / "pointer_finder" / "word16_bodies", bytes({0, 0, 1, 9, 90, 40, 1, 3, 1, 0, 0, 0x43, 0xAC, 0, 50, 0, 0, 0x10, 2}));
     write(dir / "insert_options" / "both", args({"--output", "new.z64", "--patch=new.bps", "game.z64", "ja.po"}));
     write(dir / "insert_options" / "format", args({"--format=csv", "--table", "t.txt", "--output", "n", "--", "-g", "sheet"}));
     write(dir / "insert_options" / "wrong", args({"--patch", "a", "--patch", "b", "g", "t.json"}));

@@ -15,10 +15,10 @@ std::uint32_t stride_of_layout(int layout)
     return layout < 4 ? 4 * static_cast<std::uint32_t>(layout + 1) : 2 * static_cast<std::uint32_t>(layout - 4 + 1);
 }
 
-DifferenceCounts empty_difference_counts()
+DifferenceCounts empty_difference_counts(std::uint32_t largest_difference)
 {
     DifferenceCounts counts;
-    for (std::vector<std::uint32_t>& layout : counts.counts) layout.assign(65536, 0);
+    for (std::vector<std::uint32_t>& layout : counts.counts) layout.assign(largest_difference + 1, 0);
     return counts;
 }
 
@@ -36,7 +36,7 @@ double ln_table_chance(const DifferenceCounts& counts, int layout, const std::ve
     const double places = static_cast<double>(std::max<std::uint64_t>(1, counts.places[layout]));
     double ln_chance = ln_tried;
     for (const std::uint32_t d : distinct) {
-        const double share = static_cast<double>(d < 65536 ? counts.counts[layout][d] : 0) / places;
+        const double share = static_cast<double>(d < counts.counts[layout].size() ? counts.counts[layout][d] : 0) / places;
         ln_chance += std::max(ln_floor, share > 0 ? std::log(share) : ln_floor);
     }
     return ln_chance;

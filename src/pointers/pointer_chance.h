@@ -22,10 +22,10 @@ std::uint32_t stride_of_layout(int layout);
 // stride) differ by d, for each d that is a difference between two
 // messages; and how many places were counted in all.
 struct DifferenceCounts {
-    std::vector<std::uint32_t> counts[LAYOUTS]; // by difference, below 65,536
+    std::vector<std::uint32_t> counts[LAYOUTS]; // by difference, up to the largest between messages
     std::uint64_t places[LAYOUTS] = {};
 };
-DifferenceCounts empty_difference_counts();
+DifferenceCounts empty_difference_counts(std::uint32_t largest_difference);
 
 // ln of the number of (place, first message) pairs tried, over every layout
 // and both targets.

@@ -19,6 +19,30 @@ T load_big_endian(const unsigned char* at)
     return value;
 }
 
+// Values in the machine's order from big-endian bytes.
+template <typename T>
+void load_values(const unsigned char* bytes, T* values, std::size_t count)
+{
+    std::memcpy(values, bytes, count * sizeof(T));
+    for (std::size_t t = 0; t < count; ++t) {
+        if constexpr (sizeof(T) == 2) values[t] = __builtin_bswap16(values[t]);
+        else values[t] = __builtin_bswap32(values[t]);
+    }
+}
+
+// Whether any of 32 places has a value from 1 to `limit` above the one `k`
+// before it: a loop the compiler makes vector instructions of.
+template <typename T>
+bool any_close_above(const T* values, std::size_t k, T limit)
+{
+    T any = 0;
+    for (std::size_t t = 0; t < 32; ++t) {
+        const T d = static_cast<T>(static_cast<T>(values[t + k] - values[t]) - T{1});
+        any |= static_cast<T>(d < limit);
+    }
+    return any != 0;
+}
+
 // The scan of one width: its places, the runs found, and the runs still
 // open at each stride (a place inside one is not a new run).
 class WidthScan {
@@ -104,7 +128,7 @@ private:
 template <typename T>
 void scan_width(std::span<const unsigned char> image, const MessageTargetOffsets& targets, RunScan& scan)
 {
-    constexpr std::size_t BLOCK = 4096, WIDTH = sizeof(T), MOST_K = 16 / WIDTH, GROUP = 32;
+    constexpr std::size_t BLOCK = 4096, WIDTH = sizeof(T), MOST_K = 16 / WIDTH, GROUP = 32; // as any_close_above
     const PointerKind kind = WIDTH == 4 ? PointerKind::WORD32 : PointerKind::WORD16;
     const std::size_t elements = image.size() / WIDTH;
     const T limit = static_cast<T>(targets.largest_difference); // 1 <= d <= largest: d - 1 < largest
@@ -118,19 +142,11 @@ void scan_width(std::span<const unsigned char> image, const MessageTargetOffsets
     for (std::size_t first = 0; first < elements; first += BLOCK) {
         const std::size_t have = std::min(BLOCK + MOST_K, elements - first);
         const unsigned char* bytes = image.data() + first * WIDTH;
-        for (std::size_t t = 0; t < have; ++t) values[t] = load_big_endian<T>(bytes + t * WIDTH);
+        load_values(bytes, values, have);
         for (std::uint32_t k = 1; k <= MOST_K; ++k) {
             const std::size_t places = have > k ? std::min(BLOCK, have - k) : 0;
             for (std::size_t group = 0; group < places; group += GROUP) {
-                unsigned any = 0;
-                if (group + GROUP <= places) {
-                    for (std::size_t t = group; t < group + GROUP; ++t) {
-                        any |= static_cast<T>(values[t + k] - values[t] - 1) < limit;
-                    }
-                } else {
-                    any = 1;
-                }
-                if (any == 0) continue;
+                if (group + GROUP <= places && !any_close_above(values + group, k, limit)) continue;
                 const std::size_t end = std::min(group + GROUP, places);
                 for (std::size_t t = group; t < end; ++t) {
                     const T d = static_cast<T>(values[t + k] - values[t]);
@@ -160,7 +176,7 @@ bool outside_region(std::uint32_t at, std::uint32_t size)
 RunScan scan_for_runs(std::span<const unsigned char> image, const MessageTargetOffsets& targets)
 {
     RunScan scan;
-    scan.differences = empty_difference_counts();
+    scan.differences = empty_difference_counts(targets.largest_difference);
     if (targets.count() < 3) return scan;
     scan_width<std::uint32_t>(image, targets, scan);
     scan_width<std::uint16_t>(image, targets, scan);

@@ -12,7 +12,8 @@ constexpr std::uint32_t MOST_INSTRUCTIONS_AFTER = 8;
 
 std::uint32_t word_at(std::span<const unsigned char> image, std::uint32_t at)
 {
-    return value_at(image, PointerKind::WORD32, at);
+    const unsigned char* bytes = image.data() + at;
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 // Jumps and branches: j, jal, the branches (and their likely forms), the
