@@ -8,14 +8,18 @@
 // each message in turn: each pair of bytes (code, form) adds that code's
 // script text in that form (form % 3), so that texts are mostly ones the
 // table can write, with tags, line breaks and braces among them; a form
-// byte of 3 adds the code itself as a raw byte instead.
+// byte of 3 adds the code itself as a raw byte instead. Random tables hold
+// many two-letter entries (two one-byte characters on a code), which the
+// encoder may use for two characters of a text.
 //
 // Checked besides "no crash": the insertion either refuses with errors that
 // are not the program's own faults, or gives a region that walks to the same
 // messages at the same offsets, each new message reading back as its text
 // (in the script's own spelling where the text spells a code as a tag), and
 // every byte outside the changed records' spaces as it was, and the rest of
-// each changed space filler.
+// each changed space filler; and no new message takes more codes than the
+// codes its text was made from, where those read back as the text too (the
+// encoder writes the fewest).
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "insert/region_insert.h"
+#include "shared/kana_voicing.h"
 #include "shared/message_room.h"
 
 namespace {
@@ -62,15 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextEncoder encoder(table);
     const WalkedRegion walked = walk_region(as_bytes(region), START, end);
     std::vector<TranslationEntry> entries;
+    std::vector<std::string> made_from; // the codes each text was made from; empty where it holds a raw byte
     for (std::size_t k = 0; k < walked.messages.size() && at < size; ++k) {
-        std::string text;
+        std::string text, codes;
+        bool raw = false;
         while (at < size && data[at] != 0xFF) {
             const unsigned code = next(), form = next();
             // Only text codes have forms with a mark.
             const unsigned shape = kind_of(static_cast<unsigned char>(code)) == CODE_TEXT ? form % 4 : form % 4 == 3 ? 3 : 0;
+            raw |= shape == 3;
             if (shape == 3) text += static_cast<char>(code);
             else text += encoder.texts()[code + 256 * shape].view();
+            codes += static_cast<char>(code);
+            if (shape == 1 || shape == 2) {
+                const unsigned char mark = shape == 1 ? VOICED_MARK : SEMI_VOICED_MARK;
+                codes += static_cast<char>(mark);
+                // A mark that voices no kana is no writing the encoder may use.
+                raw |= !is_voiced_kana(encoder.texts()[code].view(), encoder.texts()[code + 256 * shape].view(), mark);
+            }
         }
+        made_from.push_back(raw ? "" : codes);
         next(); // the 0xFF
         TranslationEntry entry;
         entry.number = walked.messages[k].number;
@@ -100,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& text = *entries[k].text;
         check(spells_codes_as_tags(text, encoder.texts()) || message_text(now, encoder.texts()) == text,
               "a changed message reads back as its text");
+        const std::string& codes = made_from[k];
+        Message source{};
+        source.codes = as_bytes(codes);
+        if (!codes.empty() && !spells_codes_as_tags(text, encoder.texts()) && message_text(source, encoder.texts()) == text) {
+            check(change.new_length <= codes.size() + 1, "no more codes than the text was made from");
+        }
         const std::size_t from = now.offset - START, record_end = from + now.record.size();
         for (std::size_t b = from; b < from + spaces[k] && b < region.size(); ++b) {
             in_changed_space[b] = true;

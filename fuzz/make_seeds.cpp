@@ -185,6 +185,25 @@ int main(int argc, char* argv[])
           "0x10,0x14 word32 body #1 +0x1\n# image: 12 bytes, CRC-32 0000000G\n");
     write(dir / "pointer_finder" / "word32_headers", bytes({0, 0, 0, 7, 100, 20, 0, 4, 0, 0x80, 0x20, 0, 0, 3, 40, 0, 0, 2, 0}));
     write(dir / "pointer_finder" / "word16_bodies", bytes({0, 0, 1, 9, 90, 40, 1, 3, 1, 0, 0, 0x43, 0xAC, 0, 50, 0, 0, 0x10, 2}));
+
+    // Two-letter entries beside the letters they hold: "the the" and "he he"
+    // written with the fewest codes.
+    std::string letters_table = table_file(510);
+    const char* letters[][2] = {{"th", "\x40"}, {"he", "\x41"}, {"e ", "\x42"}, {"t", "\x43"}, {"h", "\x44"},
+                                {"e", "\x45"}, {" ", "\x46"}};
+    for (const auto& [text, code] : letters) {
+        const std::size_t at = 2 * static_cast<unsigned char>(code[0]);
+        letters_table[at] = text[0];
+        letters_table[at + 1] = text[1];
+    }
+    const std::string letters_region = bytes({0x08, 0x43, 0x44, 0x45, 0x46, 0x43, 0x44, 0x45, 0xFF, 0x00, 0x00,
+                                              0x06, 0x44, 0x45, 0x46, 0x44, 0x45, 0xFF});
+    const std::string letters_texts = bytes({0x43, 0, 0x44, 0, 0x45, 0, 0x46, 0, 0x43, 0, 0x44, 0, 0x45, 0, 0xFF,
+                                             0x44, 0, 0x45, 0, 0x46, 0, 0x44, 0, 0x45, 0, 0xFF});
+    write(dir / "insert_round_trip" / "two_letters",
+          std::string(1, static_cast<char>(510 / 3)) + letters_table +
+              bytes({0, static_cast<int>(letters_region.size())}) + letters_region + letters_texts);
+
     write(dir / "insert_options" / "both", args({"--output", "new.z64", "--patch=new.bps", "game.z64", "ja.po"}));
     write(dir / "insert_options" / "format", args({"--format=csv", "--table", "t.txt", "--output", "n", "--", "-g", "sheet"}));
     write(dir / "insert_options" / "wrong", args({"--patch", "a", "--patch", "b", "g", "t.json"}));

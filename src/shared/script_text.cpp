@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "shared/table_listing.h"
+#include "shared/utf8.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ CodeText as_text(std::string_view character)
 // A plain space: text like any other one-byte character, though a listing
 // writes it as its byte (\x20) so that no editor drops it.
 bool is_space(const CharTableEntry& entry) { return entry[0] == ' ' && entry[1] == 0; }
+
+// A two-letter entry's characters, each brace doubled; empty for any other.
+CodeText two_letters_of(const CharTableEntry& entry)
+{
+    CodeText text{};
+    if (!is_two_letter_entry(entry[0], entry[1])) return text;
+    for (const unsigned char byte : {entry[0], entry[1]}) {
+        char utf8[4];
+        const char* end = put_utf8(utf8, one_byte_character(byte));
+        for (const char* at = utf8; at < end; ++at) text.bytes[text.size++] = *at;
+        if (byte == '{' || byte == '}') text.bytes[text.size++] = static_cast<char>(byte);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -84,6 +99,8 @@ CodeTexts code_texts(const CharTable& table)
                 text = as_text({character, static_cast<std::size_t>(end - character)});
             } else if (form == FORM_PLAIN && is_space(table[code])) {
                 text = text_of(" ");
+            } else if (form == FORM_PLAIN && is_two_letter_entry(table[code][0], table[code][1])) {
+                text = two_letters_of(table[code]);
             } else {
                 text = tag(code);
                 if (form != FORM_PLAIN) append_tag(text, form == FORM_VOICED ? VOICED_MARK : SEMI_VOICED_MARK);

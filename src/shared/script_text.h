@@ -14,7 +14,8 @@
 //   - a text code: its table character, plain, voiced or semi-voiced (the
 //     bytes tolmsg prints), where those bytes are one character by the rule
 //     the listing uses (characters_of_entries), or the plain form's entry is
-//     a space; otherwise its tag, {2A}, or {2A}{80} with its mark;
+//     a space or a two-letter entry (is_two_letter_entry: "th"), shown as
+//     its two characters; otherwise its tag, {2A}, or {2A}{80} with its mark;
 //   - 0A: a line break; 00 and 0B: their tag and a line break, {00} then LF;
 //   - every other code: its tag, two upper-case hex digits in braces:
 //     controls {01}-{09}, {0C}, {0D}, {FF}, placeholders {11}-{19};

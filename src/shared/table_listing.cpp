@@ -61,6 +61,22 @@ std::optional<std::array<int, 2>> raw_bytes(std::string_view value)
     return entry;
 }
 
+// "th" as a two-letter entry's bytes: two characters with one-byte CP932
+// forms (is_two_letter_entry).
+std::optional<std::array<int, 2>> two_letters(std::string_view value)
+{
+    const std::optional<std::u32string> characters = utf8_characters(value);
+    if (!characters || characters->size() != 2) return std::nullopt;
+    std::array<int, 2> entry{0, 0};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const char32_t point = (*characters)[k];
+        if (point >= 0x20 && point <= 0x7E) entry[k] = static_cast<int>(point);
+        else if (point >= 0xFF61 && point <= 0xFF9F) entry[k] = static_cast<int>(0xA1 + (point - 0xFF61));
+        else return std::nullopt;
+    }
+    return entry;
+}
+
 bool is_blank(std::string_view line)
 {
     return line.find_first_not_of(" \t") == std::string_view::npos;
@@ -180,18 +196,23 @@ private:
                         code_kind_name(kind) + ", which the tool never looks up");
                 return;
             }
-            if (count > 1) {
+            const std::optional<std::array<int, 2>> letters = two_letters(value);
+            if (letters) {
+                entry = *letters;
+            } else if (count > 1) {
                 error("more than one character: " + quoted(value) +
-                      " (write one character, or the bytes as \\xHH\\xHH)");
+                      " (write one character, two one-byte characters for a two-letter entry, or the bytes as "
+                      "\\xHH\\xHH)");
                 return;
+            } else {
+                const std::optional<std::string> bytes = cp932_of_character(value);
+                if (!bytes) {
+                    error(quoted(value) + " (" + code_point_name((*utf8_characters(value))[0]) + ") has no CP932 form");
+                    return;
+                }
+                entry[0] = static_cast<unsigned char>((*bytes)[0]);
+                entry[1] = bytes->size() > 1 ? static_cast<unsigned char>((*bytes)[1]) : 0;
             }
-            const std::optional<std::string> bytes = cp932_of_character(value);
-            if (!bytes) {
-                error(quoted(value) + " (" + code_point_name((*utf8_characters(value))[0]) + ") has no CP932 form");
-                return;
-            }
-            entry[0] = static_cast<unsigned char>((*bytes)[0]);
-            entry[1] = bytes->size() > 1 ? static_cast<unsigned char>((*bytes)[1]) : 0;
         }
         table.bytes[2 * code] = static_cast<char>(entry[0]);
         table.bytes[2 * code + 1] = static_cast<char>(entry[1]);
@@ -333,8 +354,14 @@ std::string list_table(std::string_view table_file)
         const unsigned char first = byte(2 * code), second = byte(2 * code + 1);
         if (first == 0 && second == 0) continue;
         listing += hex_byte(static_cast<int>(code)) + "=";
+        const bool letters = kind_of(static_cast<unsigned char>(code)) == CODE_TEXT &&
+                             is_two_letter_entry(first, second) && first != ' ' && second != ' ' &&
+                             !(first == '\\' && second == 'x'); // that starts the bytes' form
         if (!character.empty()) {
             listing += character;
+        } else if (letters) {
+            append_utf8(listing, one_byte_character(first));
+            append_utf8(listing, one_byte_character(second));
         } else {
             listing += "\\x" + hex_byte(first);
             if (second != 0) listing += "\\x" + hex_byte(second);

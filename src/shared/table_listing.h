@@ -14,6 +14,25 @@
 
 inline constexpr std::size_t TABLE_FILE_SIZE = 512;
 
+// A one-byte CP932 character that a text editor keeps: printable ASCII
+// (a space included) or a half-width katakana.
+constexpr bool is_one_byte_character(unsigned byte) { return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF); }
+
+// The character a one-byte CP932 code stands for.
+constexpr char32_t one_byte_character(unsigned char byte)
+{
+    return byte < 0x80 ? char32_t{byte} : char32_t{0xFF61} + (byte - 0xA1);
+}
+
+// A two-letter entry: two one-byte characters on one code, which the game
+// draws as one glyph and prints as both ("th", "e "), so that English takes
+// fewer codes. A listing writes it "XX=th" ("XX=\x65\x20" where it holds a
+// space, which an editor could drop).
+constexpr bool is_two_letter_entry(unsigned char first, unsigned char second)
+{
+    return is_one_byte_character(first) && is_one_byte_character(second);
+}
+
 struct ListingNote {
     std::size_t line; // counted from 1; 0 for the file as a whole
     bool is_error;    // an error keeps the table from being written; a warning does not

@@ -1,37 +1,37 @@
 #include "shared/text_encoder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "code_kinds.h"
+#include "shared/fewest_codes.h"
 #include "shared/kana_voicing.h"
+#include "shared/text_units.h"
 #include "shared/utf8.h"
 
 namespace {
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The code of a tag "{XX}" (upper-case hex) at text[at], or -1.
-int tag_at(std::string_view text, std::size_t at)
-{
-    if (text.size() - at < 4 || text[at] != '{' || text[at + 3] != '}') return -1;
-    const int high = hex_digit(text[at + 1]), low = hex_digit(text[at + 2]);
-    return high < 0 || low < 0 ? -1 : high << 4 | low;
-}
-
-std::string tag_text(unsigned char code)
-{
-    const char* digits = "0123456789ABCDEF";
-    return {'{', digits[code >> 4], digits[code & 0xF], '}'};
-}
-
 bool is_tag(std::string_view text) { return text.size() >= 4 && text[0] == '{' && text[1] != '{'; }
 
-// "U+304C 'が'", the character itself left out where it would not show.
+// A code's script text as the characters it stands for: its braces once.
+std::string unescaped(std::string_view text)
+{
+    std::string characters;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        characters += text[at];
+        if ((text[at] == '{' || text[at] == '}') && at + 1 < text.size() && text[at + 1] == text[at]) ++at;
+    }
+    return characters;
+}
+
+std::size_t character_count(std::string_view text)
+{
+    const std::optional<std::u32string> characters = utf8_characters(text);
+    return characters ? characters->size() : 0;
+}
+
+} // namespace
+
 std::string character_named(std::string_view character, char32_t point)
 {
     char name[16];
@@ -40,117 +40,75 @@ std::string character_named(std::string_view character, char32_t point)
     return std::string(name) + " '" + std::string(character) + "'";
 }
 
-} // namespace
-
 TextEncoder::TextEncoder(const CharTable& table) : texts_(code_texts(table))
 {
-    // Plain forms before forms with a mark, the lowest code first in each.
-    // A form with a mark only where the mark voices the code's own kana.
     const auto add = [&](unsigned code, CodeForm form) {
         if (kind_of(static_cast<unsigned char>(code)) != CODE_TEXT) return;
         const std::string_view text = texts_[code + 256 * form].view();
         if (text.empty() || is_tag(text)) return;
+        const std::string characters = unescaped(text);
+        const std::size_t count = character_count(characters);
         const unsigned char mark = form == FORM_VOICED ? VOICED_MARK : form == FORM_SEMI_VOICED ? SEMI_VOICED_MARK : 0;
-        const Choice choice{static_cast<unsigned char>(code), mark};
-        if (mark == 0 || is_voiced_kana(texts_[code].view(), text, mark)) {
-            choices_[std::string(text)].push_back(choice);
+        const CodeChoice choice{static_cast<unsigned char>(code), mark, static_cast<unsigned char>(count)};
+        if (count != 1 && (count != 2 || mark != 0)) return;
+        // A form with a mark only where the mark voices the code's own kana.
+        if (mark == 0 || is_voiced_kana(unescaped(texts_[code].view()), characters, mark)) {
+            choices_[characters].push_back(choice);
         } else {
-            raised_only_.emplace(std::string(text), choice);
+            raised_only_.emplace(characters, choice);
         }
     };
-    for (unsigned code = 0; code < 256; ++code) add(code, FORM_PLAIN);
+    // The lowest code first, each code's plain form before its forms with a mark.
     for (unsigned code = 0; code < 256; ++code) {
-        add(code, FORM_VOICED);
-        add(code, FORM_SEMI_VOICED);
+        for (const CodeForm form : {FORM_PLAIN, FORM_VOICED, FORM_SEMI_VOICED}) add(code, form);
     }
 }
 
 EncodedText TextEncoder::encode(std::string_view text) const
 {
-    EncodedText encoded;
-    std::size_t line = 1, column = 1;
-    bool may_take_mark = false; // the last code is a text code that has taken no mark
-    const auto put = [&](unsigned char code, unsigned char mark) {
-        encoded.codes.push_back(static_cast<char>(code));
-        if (mark != 0) encoded.codes.push_back(static_cast<char>(mark));
-        may_take_mark = kind_of(code) == CODE_TEXT && mark == 0;
+    const TextUnits cut = text_units(text);
+    const std::vector<TextUnit>& units = cut.units;
+    static const std::vector<CodeChoice> NONE;
+    const auto choices_of = [&](const std::string& characters) -> const std::vector<CodeChoice>& {
+        const auto found = choices_.find(characters);
+        return found == choices_.end() ? NONE : found->second;
     };
-    const auto error = [&](std::string message) { encoded.errors.push_back({line, column, std::move(message)}); };
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        if (c == '\n') {
-            put(0x0A, 0);
-            at += 1;
-            ++line;
-            column = 1;
-            continue;
+    std::vector<std::vector<CodeChoice>> choices(units.size());
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        if (!units[k].is_character()) continue;
+        choices[k] = choices_of(units[k].character);
+        if (k + 1 < units.size() && units[k + 1].is_character()) {
+            const std::vector<CodeChoice>& pairs = choices_of(units[k].character + units[k + 1].character);
+            choices[k].insert(choices[k].end(), pairs.begin(), pairs.end());
+            std::sort(choices[k].begin(), choices[k].end(), [](const CodeChoice& a, const CodeChoice& b) {
+                return a.code != b.code ? a.code < b.code : a.mark < b.mark;
+            });
         }
-        const bool doubled = (c == '{' || c == '}') && at + 1 < text.size() && text[at + 1] == c;
-        if (c == '{' && !doubled) {
-            const int code = tag_at(text, at);
-            if (code < 0) {
-                error("a '{' that starts no tag {XX} (two upper-case hex digits): write {{ for the brace");
-                at += 1;
-                column += 1;
-                continue;
-            }
-            put(static_cast<unsigned char>(code), 0);
-            at += 4;
-            column += 4;
-            if ((code == 0x00 || code == 0x0B) && at < text.size() && text[at] == '\n') {
-                at += 1;
-                ++line;
-                column = 1;
-            }
-            continue;
-        }
-        if (c == '}' && !doubled) {
-            error("a '}' that ends no tag: write }} for the brace");
-            at += 1;
-            column += 1;
-            continue;
-        }
-        // A character, or a doubled brace that stands for one.
-        std::size_t next = at;
-        std::optional<char32_t> point;
-        if (doubled) {
-            point = static_cast<char32_t>(c);
-            next = at + 2;
-        } else {
-            point = next_utf8_character(text, next);
-        }
-        if (!point) {
-            error("a byte that is not UTF-8");
-            at += 1;
-            column += 1;
-            continue;
-        }
-        const std::string_view character = text.substr(at, next - at);
-        const auto found = choices_.find(std::string(character));
-        const Choice* chosen = nullptr;
-        bool only_a_mark = false;
-        if (found != choices_.end()) {
-            for (const Choice& choice : found->second) {
-                if (may_take_mark && is_voicing_mark(choice.code)) {
-                    only_a_mark = true;
-                    continue;
-                }
-                chosen = &choice;
-                break;
-            }
-        }
-        const std::string shown = doubled ? std::string(1, c) : std::string(character);
-        if (chosen != nullptr) {
-            put(chosen->code, chosen->mark);
-        } else if (only_a_mark) {
-            error(character_named(shown, *point) + ": the table has it only on a code that, right after a text "
-                  "code, is read as that code's voicing mark");
-        } else {
-            error(character_named(shown, *point) + ": the table has no code for it" + raised_hint(std::string(character)));
-        }
-        at = next;
-        column += 1;
     }
+    FewestCodes written = fewest_codes(units, choices);
+
+    EncodedText encoded;
+    encoded.codes = std::move(written.codes);
+    for (const TextUnitError& error : cut.errors) encoded.errors.push_back({error.line, error.column, error.message});
+    for (const std::size_t k : written.blocked) {
+        const TextUnit& unit = units[k];
+        const std::vector<CodeChoice>& alone = choices_of(unit.character);
+        const bool only_marks = !alone.empty() && std::all_of(alone.begin(), alone.end(), [](const CodeChoice& choice) {
+            return is_voicing_mark(choice.code);
+        });
+        std::string message = character_named(unit.character, unit.point);
+        if (only_marks) {
+            message += ": the table has it only on a code that, right after a text code, is read as that code's "
+                       "voicing mark";
+        } else {
+            message += ": the table has no code for it" + raised_hint(unit.character);
+        }
+        encoded.errors.push_back({unit.line, unit.column, std::move(message)});
+    }
+    std::stable_sort(encoded.errors.begin(), encoded.errors.end(), [](const EncodeError& a, const EncodeError& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    if (!encoded.errors.empty()) encoded.codes.clear();
     return encoded;
 }
 
@@ -158,7 +116,7 @@ std::string TextEncoder::raised_hint(const std::string& character) const
 {
     const auto raised = raised_only_.find(character);
     if (raised == raised_only_.end()) return "";
-    const Choice choice = raised->second;
+    const CodeChoice choice = raised->second;
     return "; " + tag_text(choice.code) + tag_text(choice.mark) + " reads as it, but that is " +
            std::string(texts_[choice.code].view()) + " with a voicing mark: write those tags for that";
 }

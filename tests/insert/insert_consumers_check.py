@@ -138,9 +138,9 @@ def main():
     # the script in each format, each of which inserts as the edits do.
     messages = script_json("sample.z64")
     edits = [{"number": m["number"], "offset": m["offset"], "text": m["text"], "translation": new}
-             for m, new in ((messages[0], "{05}WELCOME{AC}{11}！\nよい「たび」を。"),
+             for m, new in ((messages[0], "{05}WELCOME {11}！\nよい「たび」を。"),
                             (messages[2], messages[2]["text"].replace("パン", "ほん")),
-                            (messages[4], "{05}LV{AC}3\nHP{AC}20"))]
+                            (messages[4], "{05}LV 3\nHP 20"))]
     edits.append({"number": messages[1]["number"], "offset": messages[1]["offset"], "translation": ""})
     with open(os.path.join(scratch, "edits.json"), "w", encoding="utf-8") as file:
         json.dump(edits, file, ensure_ascii=False)

@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "iconv -f CP932 -t UTF-8\n"
                 "tolmsg-script: short.tbl: neither a char table (512 bytes, not 300) nor a listing without errors\n"},
         Failure{"listing_with_errors", {"--table=bad.txt", "game.z64"},
-                "bad.txt:2: more than one character: 'かき' (write one character, or the bytes as "
-                "\\xHH\\xHH)\n"
+                "bad.txt:2: more than one character: 'かき' (write one character, two one-byte characters for a "
+                "two-letter entry, or the bytes as \\xHH\\xHH)\n"
                 "bad.txt:3: bad hex code 'ZZ': a code is two hex digits, 00 to FF\n"
                 "tolmsg-script: bad.txt: neither a char table (512 bytes, not 22) nor a listing without errors\n"},
         Failure{"translation_of_another_image", {"--format=po", "--translation=other.json", "game.z64"},

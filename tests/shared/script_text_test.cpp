@@ -23,6 +23,10 @@ const CharTable TABLE = table_with({{0x2A, "\x82\xA9"},       // ka
                                     {0x39, "\x82\xFF"},       // no character; raised: FF + 1 wraps to 00
                                     {0x3A, "\xB1"},           // half-width katakana a
                                     {0x3B, "\\"},
+                                    {0x3C, "th"},             // two-letter entries
+                                    {0x3D, "{a"},
+                                    {0x3E, "\xB6\xDE"},       // half-width ka and the half-width voiced mark
+                                    {0x3F, "A\t"},            // a letter and a control character: no two letters
                                     {0x80, "\x82\xA0"},       // a
                                     {0x05, "\x82\xA9"}});     // a control code: its entry is never used
 
@@ -59,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"line_break", 0x0A, FORM_PLAIN, "\n"}, Case{"line_break_00", 0x00, FORM_PLAIN, "{00}\n"},
                     Case{"line_break_0b", 0x0B, FORM_PLAIN, "{0B}\n"}, Case{"control_code", 0x05, FORM_PLAIN, "{05}"},
                     Case{"control_code_ff", 0xFF, FORM_PLAIN, "{FF}"}, Case{"control_code_0d", 0x0D, FORM_PLAIN, "{0D}"},
+                    Case{"two_letters", 0x3C, FORM_PLAIN, "th"}, Case{"two_letters_with_a_mark", 0x3C, FORM_VOICED, "{3C}{80}"},
+                    Case{"two_letters_with_a_brace", 0x3D, FORM_PLAIN, "{{a"},
+                    Case{"two_half_width_katakana", 0x3E, FORM_PLAIN, "ｶﾞ"},
+                    Case{"letter_and_control_character", 0x3F, FORM_PLAIN, "{3F}"},
                     Case{"placeholder", 0x11, FORM_PLAIN, "{11}"}, Case{"placeholder_19", 0x19, FORM_PLAIN, "{19}"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -2,6 +2,8 @@
 // show it so, every code kind and every way a kana is written, and the
 // characters it cannot write, with their places.
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "shared/text_encoder.h"
@@ -118,6 +120,68 @@ TEST(TextEncoder, WritesACodeAndAMarkOnlyForTheVoicedFormOfItsKana)
     }
     // ヴ where the table holds it.
     EXPECT_EQ(TextEncoder(table_with({{0x53, "\x83\x94"}})).encode("ヴ").codes, bytes({0x53}));
+}
+
+// a and b each on two codes, c only on 81 (after a text code, its mark),
+// the two-letter entries ab, ba and ac, and か (が only with its mark).
+const CharTable LETTERS = table_with({{0x21, "a"}, {0x22, "b"}, {0x23, "ab"}, {0x24, "ba"}, {0x25, "a"}, {0x26, "ac"},
+                                      {0x30, "\x82\xA9"}, {0x80, "b"}, {0x81, "c"}});
+
+TEST(TextEncoder, WritesTheFewestBytesTwoLetterEntriesIncluded)
+{
+    const TextEncoder encoder(LETTERS);
+    const std::pair<std::string, std::string> cases[] = {
+        {"ab", bytes({0x23})},
+        {"aba", bytes({0x21, 0x24})},       // as short as ab then a: the lower code first
+        {"abab", bytes({0x23, 0x23})},
+        {"ac", bytes({0x26})},              // c would be a's mark
+        {"c", bytes({0x81})},
+        {"がb", bytes({0x30, 0x80, 0x22})}, // 80 after the mark is a code of its own, but 22 is lower
+        {"a\nb", bytes({0x21, 0x0A, 0x22})}, // no two letters across a line break
+        {"a{{", ""},
+    };
+    for (const auto& [text, codes] : cases) {
+        const EncodedText encoded = encoder.encode(text);
+        EXPECT_EQ(encoded.codes, codes) << text;
+    }
+    const EncodedText marks = encoder.encode("aac\nbc");
+    ASSERT_EQ(marks.errors.size(), 1u); // aac is a then ac
+    EXPECT_EQ(marks.errors[0].line, 2u);
+    EXPECT_EQ(marks.errors[0].column, 2u);
+    EXPECT_EQ(marks.errors[0].message, "U+0063 'c': the table has it only on a code that, right after a text code, is "
+                                       "read as that code's voicing mark");
+}
+
+// Against every way to write short texts: each string of up to five of the
+// table's codes, read back by the script's rule; for each text read so, the
+// shortest strings, and of those the lowest, is what the encoder writes.
+TEST(TextEncoder, WritesWhatABruteForceFindsShortest)
+{
+    const TextEncoder encoder(LETTERS);
+    const unsigned char alphabet[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x30, 0x80, 0x81};
+    std::map<std::string, std::string> best; // text -> its shortest, lowest codes
+    std::vector<std::string> strings = {""};
+    for (int size = 1; size <= 5; ++size) {
+        std::vector<std::string> longer;
+        for (const std::string& shorter : strings) {
+            for (const unsigned char code : alphabet) longer.push_back(shorter + static_cast<char>(code));
+        }
+        for (const std::string& codes : longer) {
+            Message message{};
+            message.codes = {reinterpret_cast<const unsigned char*>(codes.data()), codes.size()};
+            const std::string text = message_text(message, encoder.texts());
+            if (text.find('{') == std::string::npos) best.emplace(text, codes); // shortest, then lowest, comes first
+        }
+        strings = std::move(longer);
+    }
+    std::size_t compared = 0;
+    for (const auto& [text, codes] : best) {
+        const EncodedText encoded = encoder.encode(text);
+        if (!encoded.errors.empty()) continue; // き is か and 81 only by the decoder's arithmetic
+        EXPECT_EQ(encoded.codes, codes) << text;
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000u);
 }
 
 TEST(TextEncoder, TellsTextsThatSpellCodesAsTags)

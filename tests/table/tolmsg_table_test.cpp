@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt,
                 "tol.tbl.txt:2: code 2A given twice (first on line 1)\n"
                 "tol.tbl.txt:3: bad hex code 'XY': a code is two hex digits, 00 to FF\n"
-                "tol.tbl.txt:4: more than one character: 'かき' (write one character, or the bytes as \\xHH\\xHH)\n"
+                "tol.tbl.txt:4: more than one character: 'かき' (write one character, two one-byte characters for a two-letter entry, or the bytes as \\xHH\\xHH)\n"
                 "tol.tbl.txt:5: '€' (U+20AC) has no CP932 form\n"
                 "tol.tbl.txt:6: missing '=': an entry is written XX=C\n"
                 "tol.tbl.txt:7: not valid UTF-8; a Shift-JIS listing can be converted first with iconv -f CP932 -t UTF-8\n"
