@@ -75,6 +75,7 @@ void discard_staged_file(StagedFile& staged)
     if (!staged.temporary.empty()) {
         std::error_code ignored;
         std::filesystem::remove(staged.temporary, ignored);
+        forget_temporary(staged.temporary);
         staged.temporary.clear();
     }
     staged.direct_bytes.clear();
@@ -109,7 +110,10 @@ std::string commit_staged_file(StagedFile& staged)
     if (!staged.staged) return cannot_write("nothing staged");
     const std::string error = staged.direct ? write_directly(staged) : replace_target(staged);
     // Once renamed, the temporary file is the target: nothing to remove.
-    if (error.empty()) staged.temporary.clear();
+    if (error.empty() && !staged.temporary.empty()) {
+        forget_temporary(staged.temporary);
+        staged.temporary.clear();
+    }
     discard_staged_file(staged);
     return error;
 }

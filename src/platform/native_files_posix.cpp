@@ -3,8 +3,10 @@
 #include "platform/native_files.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -142,6 +144,83 @@ private:
     bool already_pending_ = false;
 };
 
+// The temporary files this process has made and not yet renamed or
+// removed, for the handler of the signals that end a run (Ctrl+C, kill,
+// a closed terminal) to remove before the process ends as the signal says.
+// A few at once: tolmsg-insert stages the image and the patch together.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int MOST_TEMPORARIES = 4;
+char temporary_names[MOST_TEMPORARIES][PATH_MAX];
+volatile sig_atomic_t temporary_in_use[MOST_TEMPORARIES];
+
+// Async-signal-safe: unlink, signal and raise only. The signal stays
+// blocked while the handler runs, so the one raised again is taken, with
+// the default action, once it returns.
+extern "C" void remove_temporaries_and_end(int signal_number)
+{
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        if (temporary_in_use[k]) unlink(temporary_names[k]);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// Installed once, before the first file is written: the handler for the
+// signals that end a run (not where a signal is ignored, as under nohup),
+// and SIGXFSZ ignored, so that a write past the file size limit (ulimit -f)
+// fails with EFBIG and is reported like any other failed write, instead of
+// ending the process without a word.
+void guard_writes()
+{
+    static bool guarded = false;
+    if (guarded) return;
+    guarded = true;
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ENDING_SIGNALS) sigaddset(&action.sa_mask, signal_number);
+    for (const int signal_number : ENDING_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            sigaction(signal_number, &action, nullptr);
+        }
+    }
+}
+
+// While it lives, the signals that end a run wait: a temporary file is made
+// and registered, or renamed and forgotten, as one step.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
+        pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// A name too long for a slot, or a fifth at once, is not removed on a
+// signal; it is written all the same.
+void remember_temporary(const std::filesystem::path& name)
+{
+    const std::string& text = name.native();
+    if (text.size() >= PATH_MAX) return;
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        if (temporary_in_use[k]) continue;
+        std::memcpy(temporary_names[k], text.c_str(), text.size() + 1);
+        temporary_in_use[k] = 1;
+        return;
+    }
+}
+
 // Writes all of `bytes` to `descriptor`, in order; errno is set on failure.
 bool write_all(int descriptor, std::string_view bytes)
 {
@@ -165,7 +244,9 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
     int file;
     do {
         temporary = temporary_name_beside(target.path);
+        const EndingSignalsHeld held;
         file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        if (file >= 0) remember_temporary(temporary);
     } while (file < 0 && errno == EEXIST);
     if (file < 0) {
         temporary.clear();
@@ -186,6 +267,7 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
     }
     if (!written) {
         unlink(temporary.c_str());
+        forget_temporary(temporary);
         temporary.clear();
         return cannot_write(error_text(error));
     }
@@ -193,6 +275,14 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
 }
 
 } // namespace
+
+void forget_temporary(const std::filesystem::path& name)
+{
+    const EndingSignalsHeld held;
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        if (temporary_in_use[k] && name.native() == temporary_names[k]) temporary_in_use[k] = 0;
+    }
+}
 
 // To the descriptor, or to the target opened for writing.
 std::string write_directly(const StagedFile& staged)
@@ -217,6 +307,7 @@ std::string write_directly(const StagedFile& staged)
 
 std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged)
 {
+    guard_writes();
     const FinalTarget target = final_target(name);
     if (target.error != 0) return cannot_write(error_text(target.error));
     if (target.direct && target.descriptor < 0 && access(target.path.c_str(), W_OK) != 0) {

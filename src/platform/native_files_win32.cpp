@@ -248,6 +248,9 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
 
 } // namespace
 
+// Nothing to forget: no handler removes temporary files here.
+void forget_temporary(const std::filesystem::path&) {}
+
 std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged)
 {
     const FinalTarget target = final_target(name);

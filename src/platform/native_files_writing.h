@@ -35,6 +35,13 @@ std::string stage_target(const std::filesystem::path& name, std::string_view byt
 // disk where the system can. The error, or an empty text.
 std::string replace_target(const StagedFile& staged);
 
+// The temporary file `name` is renamed or removed: a signal that ends the
+// run need not remove it any more. On POSIX systems the temporary files are
+// removed on SIGINT, SIGTERM and SIGHUP, and SIGXFSZ is ignored so that a
+// write past the file size limit fails with EFBIG. Not on Windows, where
+// Ctrl+C ends a console program by ExitProcess and a temporary file stays.
+void forget_temporary(const std::filesystem::path& name);
+
 // Writes staged.direct_bytes to the target (or its open descriptor)
 // directly, in order. The error, or an empty text.
 std::string write_directly(const StagedFile& staged);

@@ -84,11 +84,13 @@ bool line_breaks_differ(std::string_view original, std::string_view text)
     return starts(original) != starts(text) || ends(original) != ends(text);
 }
 
-// The translation named by --translation, as a new text for each message of
-// the walk; or nothing, after its errors are reported. For a PO, a warning
-// where msgfmt --check will refuse an entry.
+// The translation named by --translation, read and matched with the
+// messages of the walk into `kept`, which it points into; or nothing, after
+// its errors are reported. For a PO, a warning where msgfmt --check will
+// refuse an entry.
 std::optional<ScriptTranslation> read_script_translation(const std::string& name, const WalkedRegion& walked,
-                                                         const CharTable& table, bool po, std::FILE* err)
+                                                         const CharTable& table, bool po, Translation& kept,
+                                                         std::FILE* err)
 {
     const std::string shown_name = shown_file_name(name);
     const std::optional<TranslationFormat> format = translation_format_of_name(name);
@@ -101,13 +103,14 @@ std::optional<ScriptTranslation> read_script_translation(const std::string& name
         report(err, shown_name, file.error);
         return std::nullopt;
     }
-    const Translation translation = read_translation(*format, file.bytes);
+    kept = read_translation(*format, file.bytes);
+    const Translation& translation = kept;
     bool wrong = false;
     for (const TranslationError& error : translation.errors) {
         report(err, FilePlace{shown_name, error.line}, error.message);
         wrong = true;
     }
-    ScriptTranslation texts(walked.messages.size());
+    ScriptTranslation texts{&translation, *format, std::vector<const TranslationEntry*>(walked.messages.size())};
     const CodeTexts code_texts_of_table = code_texts(table);
     TranslationMatcher matcher(walked, code_texts_of_table);
     for (const TranslationEntry& entry : translation.entries) {
@@ -115,8 +118,10 @@ std::optional<ScriptTranslation> read_script_translation(const std::string& name
         if (!match.problem.empty()) {
             report(err, FilePlace{shown_name, entry.line}, match.problem);
             wrong = true;
-        } else if (entry.text) {
-            texts[match.index] = *entry.text;
+        } else {
+            texts.entries[match.index] = &entry;
+        }
+        if (match.problem.empty() && entry.text) {
             const Message& message = walked.messages[match.index];
             if (po && line_breaks_differ(message_text(message, code_texts_of_table), *entry.text)) {
                 report(err, FilePlace{shown_name, entry.text_line},
@@ -146,9 +151,11 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
 
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
     const WalkedRegion walked = walk_region(region.bytes, start, end);
+    Translation file;
     std::optional<ScriptTranslation> translation;
     if (options.translation) {
-        translation = read_script_translation(*options.translation, walked, *table, options.format == SCRIPT_PO, err);
+        translation =
+            read_script_translation(*options.translation, walked, *table, options.format == SCRIPT_PO, file, err);
         if (!translation) return 1;
     }
     const TextBuffer script = write_script(options.format, {options.image, start, end, walked, *table},

@@ -216,19 +216,41 @@ TextBuffer write_text(const ScriptSource& source, const CodePieces& pieces)
     return out;
 }
 
+// A message's entry in the translation, or nothing.
+const TranslationEntry* entry_of(const ScriptTranslation* translation, const Message& message)
+{
+    if (translation == nullptr || message.number > translation->entries.size()) return nullptr;
+    return translation->entries[message.number - 1];
+}
+
 // A message's new text, or nothing.
 const std::string* new_text(const ScriptTranslation* translation, const Message& message)
 {
-    if (translation == nullptr || message.number > translation->size()) return nullptr;
-    const std::optional<std::string>& text = (*translation)[message.number - 1];
-    return text ? &*text : nullptr;
+    const TranslationEntry* entry = entry_of(translation, message);
+    return entry != nullptr && entry->text ? &*entry->text : nullptr;
+}
+
+// What the translation keeps beside the script's own, where it is in the
+// script's format: CSV's columns, JSON's members.
+const std::vector<std::string>* kept_of(const ScriptTranslation* translation, TranslationFormat format)
+{
+    return translation != nullptr && translation->format == format ? &translation->file->kept : nullptr;
+}
+
+std::string csv_field(const std::string& text)
+{
+    const std::string valid = valid_utf8(text);
+    return needs_quotes(valid) ? '"' + csv_escaped(valid) + '"' : valid;
 }
 
 TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
 {
     TextBuffer out = buffer_for(source);
-    out.append(translation ? "\xEF\xBB\xBF" "number,offset,length,complete,text,room,translation\r\n"
-                           : "\xEF\xBB\xBF" "number,offset,length,complete,text,room\r\n");
+    const std::vector<std::string>* kept = kept_of(translation, TRANSLATION_CSV);
+    out.append(translation ? "\xEF\xBB\xBF" "number,offset,length,complete,text,room,translation"
+                           : "\xEF\xBB\xBF" "number,offset,length,complete,text,room");
+    for (std::size_t k = 0; kept != nullptr && k < kept->size(); ++k) out.append(',' + csv_field((*kept)[k]));
+    out.append("\r\n");
     for (const Message& message : source.walked.messages) {
         char* put = out.room(HEADING_ROOM);
         put = put_number(put, message.number);
@@ -253,10 +275,12 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces, const
         out.keep(put);
         if (translation) {
             out.append(',');
-            if (const std::string* text = new_text(translation, message)) {
-                const std::string valid = valid_utf8(*text);
-                out.append(needs_quotes(valid) ? '"' + csv_escaped(valid) + '"' : valid);
-            }
+            if (const std::string* text = new_text(translation, message)) out.append(csv_field(*text));
+        }
+        const TranslationEntry* entry = entry_of(translation, message);
+        for (std::size_t k = 0; kept != nullptr && k < kept->size(); ++k) {
+            out.append(',');
+            if (entry != nullptr && k < entry->kept.size()) out.append(csv_field(entry->kept[k]));
         }
         out.append("\r\n");
     }
@@ -274,8 +298,10 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces, cons
     put = put_number(put, source.end);
     put = put_literal(put, "}, \"complete\": ");
     put = put_boolean(put, source.walked.complete);
-    put = put_literal(put, ", \"messages\": [\n");
     out.keep(put);
+    const std::vector<std::string>* kept = kept_of(translation, TRANSLATION_JSON);
+    for (std::size_t k = 0; kept != nullptr && k < kept->size(); ++k) out.append(", " + (*kept)[k]);
+    out.append(", \"messages\": [\n");
     bool first = true;
     for (const Message& message : source.walked.messages) {
         put = out.room(HEADING_ROOM);
@@ -302,8 +328,12 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces, cons
         put = out.room(2 * message.record.size() + 64);
         put = put_literal(put, "\", \"bytes\": \"");
         put = put_hex(put, message.record);
-        put = put_literal(put, "\"}");
+        put = put_literal(put, "\"");
         out.keep(put);
+        if (const TranslationEntry* entry = entry_of(translation, message); entry != nullptr && kept != nullptr) {
+            for (const std::string& member : entry->kept) out.append(", " + member);
+        }
+        out.append('}');
     }
     if (!first) out.append("\n");
     out.append("]}\n");
@@ -338,12 +368,11 @@ void append_po_string(TextBuffer& out, const std::string& escaped)
 // ones without a letter.
 std::string po_escaped(const std::string& text) { return escaped_as<ControlBytes::PO>(text); }
 
-TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
+// The header of a template: the fields a template leaves for msginit and
+// the translator's editor to fill in stand as xgettext leaves them.
+void append_po_header(TextBuffer& out, const std::string& image_name)
 {
-    TextBuffer out = buffer_for(source);
-    out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(source.image_name)) + ", by tolmsg-script.\n");
-    // The fields a template leaves for msginit and the translator's editor
-    // to fill in stand as xgettext leaves them.
+    out.append("# The messages of Tolvane, from " + c_escaped(valid_utf8(image_name)) + ", by tolmsg-script.\n");
     out.append("msgid \"\"\n"
                "msgstr \"\"\n"
                "\"Project-Id-Version: Tolvane\\n\"\n"
@@ -354,16 +383,37 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const 
                "\"MIME-Version: 1.0\\n\"\n"
                "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                "\"Content-Transfer-Encoding: 8bit\\n\"\n");
+}
+
+TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const ScriptTranslation* translation)
+{
+    TextBuffer out = buffer_for(source);
+    const bool from_po = translation != nullptr && translation->format == TRANSLATION_PO;
+    if (from_po && translation->file->po_header) {
+        // The translation's header, whole, as msgmerge keeps it.
+        const PoHeader& header = *translation->file->po_header;
+        out.append(header.comments + header.flags + "msgid \"\"\nmsgstr ");
+        append_po_string(out, po_escaped(valid_utf8(header.msgstr)));
+    } else {
+        append_po_header(out, source.image_name);
+    }
     for (const Message& message : source.walked.messages) {
+        const TranslationEntry* entry = from_po ? entry_of(translation, message) : nullptr;
+        out.append('\n');
+        if (entry != nullptr) out.append(entry->po_comments);
         char* put = out.room(HEADING_ROOM);
-        put = put_literal(put, "\n#. @");
+        put = put_literal(put, "#. @");
         put = put_offset(put, message.offset);
         put = put_literal(put, " L=");
         put = put_number(put, message.length);
         put = put_literal(put, " room=");
         put = put_number(put, message_room(source.walked, message.number - 1, source.end));
         if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
-        put = put_literal(put, "\nmsgctxt \"");
+        put = put_literal(put, "\n");
+        out.keep(put);
+        if (entry != nullptr) out.append(entry->po_flags);
+        put = out.room(HEADING_ROOM);
+        put = put_literal(put, "msgctxt \"");
         put = put_number(put, message.number);
         put = put_literal(put, " @");
         put = put_offset(put, message.offset);
@@ -372,15 +422,17 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const 
         TextBuffer text;
         append_message_text(text, message, pieces);
         append_po_string(out, std::string(text.view()));
-        if (const std::string* translated = new_text(translation, message)) {
+        const std::string* msgstr = entry != nullptr && entry->po_msgstr ? &*entry->po_msgstr : new_text(translation, message);
+        if (msgstr != nullptr && !msgstr->empty()) {
             out.append("msgstr ");
-            append_po_string(out, po_escaped(valid_utf8(*translated)));
+            append_po_string(out, po_escaped(valid_utf8(*msgstr)));
         } else {
             out.append("msgstr \"\"\n");
         }
     }
     return out;
 }
+
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "char_table.h"
 #include "shared/record_walk.h"
 #include "shared/text_buffer.h"
+#include "shared/translation.h"
 
 // The script written out in one of four formats, as UTF-8 bytes that are the
 // same on every platform and depend only on what is given here:
@@ -36,10 +37,17 @@ struct ScriptSource {
 };
 
 // A translation written beside the script: for each message in order, its
-// new text, or none where it has none. CSV gets a last column
-// "translation", JSON a "translation" member after "text", PO the msgstr;
-// each empty where the message has no new text. (The text format has no
-// place for it.)
-using ScriptTranslation = std::vector<std::optional<std::string>>;
+// entry in the file, or none. CSV gets a column "translation", JSON a
+// "translation" member after "text", PO the msgstr; each empty where the
+// message has no new text. (The text format has no place for it.) What
+// else the translator gave it in the script's own format stays, as msgmerge
+// keeps it, and only what the script owns is written afresh: a PO's header
+// entry, each entry's translator comments, flags and msgstr (fuzzy or not);
+// a CSV's columns after "translation"; a JSON's members after the script's.
+struct ScriptTranslation {
+    const Translation* file; // never null
+    TranslationFormat format;
+    std::vector<const TranslationEntry*> entries;
+};
 
 TextBuffer write_script(ScriptFormat format, const ScriptSource& source, const ScriptTranslation* translation = nullptr);

@@ -120,12 +120,19 @@ Translation read_csv_translation(std::string_view file)
     // The columns that count, by the header row's names.
     const std::vector<std::string>& names = read.records[0].fields;
     std::optional<std::size_t> number_column, offset_column, text_column, translation_column;
+    std::vector<std::size_t> kept_columns; // those that are not the script's
     for (std::size_t column = 0; column < names.size(); ++column) {
         const std::string name = lower_case_trimmed(names[column]);
         std::optional<std::size_t>* which = name == "number" ? &number_column : name == "offset" ? &offset_column
                                           : name == "text" ? &text_column : name == "translation" ? &translation_column
                                           : nullptr;
-        if (which == nullptr) continue;
+        if (which == nullptr) {
+            if (name != "length" && name != "complete" && name != "room") {
+                kept_columns.push_back(column);
+                translation.kept.push_back(names[column]);
+            }
+            continue;
+        }
         if (*which) {
             error(read.records[0].line, "the header row names the column '" + name + "' twice");
             return translation;
@@ -158,6 +165,7 @@ Translation read_csv_translation(std::string_view file)
         if (translation_column && text_column) entry.original = cell(*text_column);
         if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
         entry.line = entry.text_line = record.line;
+        for (const std::size_t column : kept_columns) entry.kept.push_back(cell(column));
         translation.entries.push_back(std::move(entry));
     }
     return translation;

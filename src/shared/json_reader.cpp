@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,15 @@
 
 namespace {
 
-using Json = nlohmann::json;
+// Ordered: the members that are not the script's are written again in
+// their order.
+using Json = nlohmann::ordered_json;
+
+// "\"name\": value", a member as tolmsg-script writes it again.
+std::string member_text(const std::string& name, const Json& value)
+{
+    return Json(name).dump() + ": " + value.dump();
+}
 
 std::size_t line_at(std::string_view text, std::size_t offset)
 {
@@ -94,6 +103,11 @@ Translation read_json_translation(std::string_view file)
             return translation;
         }
         messages = &*found;
+        for (const auto& [name, value] : document.items()) {
+            if (name != "image" && name != "region" && name != "complete" && name != "messages") {
+                translation.kept.push_back(member_text(name, value));
+            }
+        }
     } else if (!document.is_array()) {
         error(1, "neither an object with \"messages\" nor a list of messages");
         return translation;
@@ -132,6 +146,13 @@ Translation read_json_translation(std::string_view file)
                 if (!value.empty()) entry.text = value;
             } else {
                 entry.original = value;
+            }
+        }
+        for (const auto& [name, value] : message.items()) {
+            static constexpr std::string_view OWNED[] = {"number", "offset", "length", "room", "complete", "text",
+                                                         "translation", "bytes"};
+            if (std::find(std::begin(OWNED), std::end(OWNED), name) == std::end(OWNED)) {
+                entry.kept.push_back(member_text(name, value));
             }
         }
         if (!wrong) translation.entries.push_back(std::move(entry));

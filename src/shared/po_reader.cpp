@@ -12,6 +12,7 @@ namespace {
 // One entry as read so far: its strings, each once given.
 struct PoEntry {
     std::optional<std::string> context, id, plural, str;
+    std::string comments, flags; // the translator's comment and flag lines
     bool fuzzy = false, has_indexed_str = false;
     std::size_t line = 0, str_line = 0;
     bool started() const { return context || id || plural || str || has_indexed_str; }
@@ -175,7 +176,9 @@ void PoReader::read_line(std::string_view line)
         // entries (#~) and previous strings (#|) are only comments here.
         if (entry_.has_translation()) finish_entry();
         continued_ = nullptr;
+        if (line.size() == 1 || line[1] == ' ' || line[1] == '\t') entry_.comments += std::string(line) + "\n";
         if (line.starts_with("#,")) {
+            entry_.flags += std::string(line) + "\n";
             std::string_view flags = line.substr(2);
             while (!flags.empty()) {
                 const std::size_t comma = flags.find(',');
@@ -200,6 +203,7 @@ void PoReader::finish_header(const PoEntry& entry)
 {
     header_seen_ = true;
     const std::string& header = entry.str ? *entry.str : std::string();
+    translation_.po_header = PoHeader{entry.comments, entry.flags, header};
     const std::size_t at = header.find("charset=");
     if (at == std::string::npos) return;
     std::size_t end = at + 8;
@@ -251,7 +255,10 @@ void PoReader::finish_entry()
     read.number = place->number;
     read.offset = place->offset;
     read.original = std::move(entry.id);
-    if (!entry.fuzzy && !entry.str->empty()) read.text = std::move(entry.str);
+    if (!entry.fuzzy && !entry.str->empty()) read.text = entry.str;
+    read.po_comments = std::move(entry.comments);
+    read.po_flags = std::move(entry.flags);
+    read.po_msgstr = std::move(entry.str);
     read.line = entry.line;
     read.text_line = entry.str_line;
     translation_.entries.push_back(std::move(read));

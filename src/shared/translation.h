@@ -23,6 +23,20 @@ struct TranslationEntry {
     std::optional<std::string> text;
     std::size_t line = 0;      // where the entry starts in the file, from 1
     std::size_t text_line = 0; // where its new text starts
+    // What else the translator gave the entry, which tolmsg-script
+    // --translation writes again as it was (as msgmerge keeps it): a PO's
+    // translator comment lines ("# ...") and flag lines ("#, fuzzy"), as in
+    // the file, and its msgstr even where the entry is fuzzy; a CSV's
+    // fields in the columns that are not the script's (Translation::kept);
+    // a JSON's members that are not the script's, each as "\"name\": value".
+    std::string po_comments, po_flags;
+    std::optional<std::string> po_msgstr;
+    std::vector<std::string> kept;
+};
+
+// A PO's header entry: its comment and flag lines as in the file, and its msgstr.
+struct PoHeader {
+    std::string comments, flags, msgstr;
 };
 
 struct TranslationError {
@@ -33,6 +47,10 @@ struct TranslationError {
 struct Translation {
     std::vector<TranslationEntry> entries;
     std::vector<TranslationError> errors;
+    std::optional<PoHeader> po_header;
+    // A CSV's names of the columns that are not the script's; a JSON's
+    // members of the top object that are not the script's, as "\"name\": value".
+    std::vector<std::string> kept;
 };
 
 enum TranslationFormat { TRANSLATION_PO, TRANSLATION_CSV, TRANSLATION_JSON };

@@ -4,7 +4,16 @@
 // status, and that nothing is written after an error.
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#endif
 
 #include "message_decoder.h"
 #include "platform/native_files.h"
@@ -286,6 +295,75 @@ TEST_F(TolmsgInsert, OutputAndPatchAllOrNothing)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"game.z64", "ja.json", "out.z64", "tol.tbl"}));
 }
+
+#ifndef _WIN32
+// The names in the folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The child starts as a shell would start it: the signals at their default
+// actions and none blocked, whatever the test runner set.
+void default_signals()
+{
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) std::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+class EndedBySignal : public TolmsgInsert, public testing::WithParamInterface<int> {};
+
+// A run ended by Ctrl+C, kill or a closed terminal while the patch waits in
+// its temporary file (the new image goes to a FIFO that no one opens yet)
+// leaves nothing beside the patch's name, and ends by the signal.
+TEST_P(EndedBySignal, LeavesNoTemporaryFile)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json", edits({{1, "A"}}));
+    ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0644), 0);
+    const pid_t child = start_program(companion_exe("tolmsg-insert"), dir.path(),
+                                      {"--output", "out.fifo", "--patch", "new.bps", "game.z64", "ja.json"},
+                                      {dir / "stdout.txt", dir / "stderr.txt"}, default_signals);
+    const auto temporary_there = [&] {
+        for (const std::string& name : names_in(dir.path())) {
+            if (name.starts_with("new.bps.tmp-")) return true;
+        }
+        return false;
+    };
+    for (int tries = 0; tries < 3000 && !temporary_there(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(temporary_there());
+    kill(child, GetParam());
+    int wait_status = 0;
+    ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == GetParam()) << wait_status;
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"game.z64", "ja.json", "out.fifo", "stderr.txt", "stdout.txt", "tol.tbl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)).substr(0, 4) + std::to_string(info.param); });
+
+// A new image past the file size limit (ulimit -f, in blocks of 512 bytes,
+// with SIGXFSZ at its default action as a shell leaves it) fails with the
+// usual error and status 1, and leaves nothing behind.
+TEST_F(TolmsgInsert, FileSizeLimitIsAnErrorThatLeavesNothing)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json", edits({{1, "A"}}));
+    const pid_t child = start_program("/bin/sh", dir.path(),
+                                      {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", companion_exe("tolmsg-insert"),
+                                       "--output", "new.z64", "game.z64", "ja.json"},
+                                      {dir / "stdout.txt", dir / "stderr.txt"}, default_signals);
+    EXPECT_EQ(wait_for_exit(child), 1);
+    EXPECT_EQ(contents_of(dir / "stderr.txt"), "tolmsg-insert: new.z64: cannot write: " + error_text(EFBIG) + "\n");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"game.z64", "ja.json", "stderr.txt", "stdout.txt", "tol.tbl"}));
+}
+#endif
 
 // Every error is reported, in the order of the file's lines, and an
 // original text edited in the file is told from a translation of another

@@ -27,6 +27,63 @@ def run(*args, **kwargs):
     return subprocess.run(args, check=True, capture_output=True, **kwargs)
 
 
+def check_refreshed_translations(tolmsg_script, scratch, expected):
+    """A translation refreshed from the image keeps what the translator gave
+    it: a PO exactly as msgmerge keeps it (the header, translator comments,
+    flags and msgstr, fuzzy or not), a CSV its other columns, a JSON its
+    other members."""
+    def refreshed(format_name, old):
+        with open(os.path.join(scratch, "refreshed." + format_name), "wb") as out:
+            subprocess.run([tolmsg_script, "--format", format_name, "--translation", old, "sample.z64"],
+                           cwd=scratch, stdout=out, check=True)
+        return os.path.join(scratch, "refreshed." + format_name)
+
+    run("msginit", "--no-translator", "--locale=fr_FR.UTF-8", "-i", "script.po", "-o", "old.po", cwd=scratch)
+    with open(os.path.join(scratch, "old.po"), encoding="utf-8") as file:
+        entries = file.read().split("\n\n")
+    entries[0] = entries[0].replace("Last-Translator: Automatically generated", "Last-Translator: Ann <ann@example.org>")
+    entries[1] = "# Ann: the hero's name\n" + entries[1].replace("\nmsgctxt", "\n#, fuzzy\nmsgctxt").replace(
+        'msgstr ""', 'msgstr ""\n"Welcome, {11}!\\n"\n"This is the village."')
+    entries[2] = "# Ann: to check\n#\n" + entries[2].replace('msgstr ""', 'msgstr "The king waits."')
+    with open(os.path.join(scratch, "old.po"), "w", encoding="utf-8") as file:
+        file.write("\n\n".join(entries))
+    ours = refreshed("po", "old.po")
+    run("msgmerge", "--quiet", "-o", "merged.po", "old.po", "script.po", cwd=scratch)
+    with open(ours, encoding="utf-8") as file, open(os.path.join(scratch, "merged.po"), encoding="utf-8") as merged:
+        if file.read() != merged.read():
+            fail("the refreshed PO is not what msgmerge makes of it: diff %s %s" % (ours, os.path.join(scratch, "merged.po")))
+    checked = subprocess.run(["msgfmt", "--check", "-o", os.devnull, ours], capture_output=True, text=True)
+    if checked.returncode != 0:
+        fail("msgfmt --check of the refreshed PO: status %d\n%s" % (checked.returncode, checked.stderr))
+
+    with open(os.path.join(scratch, "old.csv"), "w", encoding="utf-8", newline="") as file:
+        writer = csv.writer(file)
+        writer.writerow(["note"] + expected[0] + ["translation", "who"])
+        for k, row in enumerate(expected[1:]):
+            writer.writerow(["n%d" % k] + row + (["Hello", "Ann, \"B\""] if k == 0 else ["", ""]))
+    with open(refreshed("csv", "old.csv"), encoding="utf-8-sig", newline="") as file:
+        rows = list(csv.reader(file))
+    wanted = [expected[0] + ["translation", "note", "who"]] + \
+        [row + (["Hello", "n0", "Ann, \"B\""] if k == 0 else ["", "n%d" % k, ""]) for k, row in enumerate(expected[1:])]
+    if rows != wanted:
+        fail("refreshed csv: %r" % rows)
+
+    with open(os.path.join(scratch, "script.json"), encoding="utf-8") as file:
+        document = json.load(file)
+    document["team"] = {"name": "fr", "members": ["Ann"]}
+    for message in document["messages"]:
+        message["translation"] = ""
+    document["messages"][0]["translation"] = "Hello"
+    document["messages"][0]["status"] = "done"
+    document["messages"][1]["notes"] = ["a", 1, None]
+    with open(os.path.join(scratch, "old.json"), "w", encoding="utf-8") as file:
+        json.dump(document, file, ensure_ascii=False)
+    with open(refreshed("json", "old.json"), encoding="utf-8") as file:
+        again = json.load(file)
+    if again != document:
+        fail("refreshed json: %r" % again)
+
+
 def main():
     tolmsg_script, tolmsg_table, make_sample_rom, examples, scratch = sys.argv[1:6]
     missing = [tool for tool in ("msgfmt", "soffice") if shutil.which(tool) is None]
@@ -77,6 +134,8 @@ def main():
                              cwd=scratch, capture_output=True, text=True)
     if checked.returncode != 0 or "0 translated messages, %d untranslated messages" % len(messages) not in checked.stderr:
         fail("msgfmt --check: status %d\n%s" % (checked.returncode, checked.stderr))
+
+    check_refreshed_translations(tolmsg_script, scratch, expected)
 
     # LibreOffice, told the file is UTF-8 as the README says (its import
     # dialog preselects UTF-8 from the byte order mark; converting headless,
