@@ -1,6 +1,7 @@
 #include "insert/relocation_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -20,10 +21,11 @@ std::span<const unsigned char> as_bytes(std::string_view text)
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+// Offsets in the image, which the listing's pointers keep below 4 GiB.
 std::string hex(std::uint64_t value)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
     return text;
 }
 
