@@ -103,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TableOptions::LIST:
         check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "list reads the table named");
         break;
+    case TableOptions::PAIRS:
+        check(given(options.image) && given(options.translation), "pairs reads the image and the translation named");
+        check(options.pair_codes >= 1 && options.pair_codes <= 256, "pairs proposes from 1 to 256 entries");
+        break;
     case TableOptions::HELP:
     case TableOptions::VERSION: {
         // Alone, or after a command among its options.
