@@ -53,12 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> again{"--format", format_name(options.format), "--table=" + options.table};
     if (options.output) again.insert(again.end(), {"--output", *options.output});
     if (options.patch) again.push_back("--patch=" + *options.patch);
+    if (options.fold) again.push_back("--fold");
     again.insert(again.end(), {"--", options.image, options.translation});
     const InsertCommandLine reparsed = parse_insert_command_line(again);
     check(reparsed.error.empty(), "the options written out parse");
     const InsertOptions& same = reparsed.options;
     check(same.format == options.format && same.table == options.table && same.output == options.output &&
-              same.patch == options.patch && same.image == options.image && same.translation == options.translation,
+              same.patch == options.patch && same.image == options.image && same.translation == options.translation &&
+              same.fold == options.fold,
           "the options written out parse to the same options");
     return 0;
 }

@@ -7,7 +7,8 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     static constexpr OptionSpec OPTIONS[] = {{"--table", OptionValue::FILE_NAME},
                                              {"--format", OptionValue::TEXT},
                                              {"--output", OptionValue::FILE_NAME},
-                                             {"--patch", OptionValue::FILE_NAME}};
+                                             {"--patch", OptionValue::FILE_NAME},
+                                             {"--fold", OptionValue::NONE}};
     const ReadCommandLine read = read_command_line(args, OPTIONS);
     InsertCommandLine parsed;
     InsertOptions& options = parsed.options;
@@ -33,6 +34,7 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     options.table = read.value("--table").value_or(options.table);
     options.output = read.value("--output");
     options.patch = read.value("--patch");
+    options.fold = read.given("--fold");
     if (!options.output && !options.patch) {
         parsed.error = "nothing to write: give --output NEW_IMAGE, --patch PATCH.bps or both";
         return parsed;

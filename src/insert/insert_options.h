@@ -9,7 +9,7 @@
 // tolmsg-insert's command line:
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
-//                 [--patch PATCH.bps] IMAGE TRANSLATION
+//                 [--patch PATCH.bps] [--fold] IMAGE TRANSLATION
 //   tolmsg-insert --help | --version
 //
 // At least one of --output and --patch. Without --format, TRANSLATION's
@@ -21,6 +21,7 @@ struct InsertOptions {
     TranslationFormat format = TRANSLATION_PO;
     std::optional<std::string> output, patch;
     std::string image, translation;
+    bool fold = false; // write the near miss of a character the table lacks (translation_fold.h)
 };
 
 struct InsertCommandLine {

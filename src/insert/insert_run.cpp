@@ -7,6 +7,7 @@
 #include "insert/bps_patch.h"
 #include "insert/image_insert.h"
 #include "insert/result_files.h"
+#include "insert/translation_fold.h"
 #include "platform/native_files.h"
 #include "shared/command_line.h"
 #include "shared/table_file.h"
@@ -86,11 +87,13 @@ void print_summary(const ImageInsert& inserted, std::FILE* out)
 int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
 {
     ErrorReport errors(err);
-    const std::optional<InsertInputs> inputs = read_inputs(options, errors);
+    std::optional<InsertInputs> inputs = read_inputs(options, errors);
     if (!inputs) {
         errors.close();
         return 1;
     }
+    const std::vector<std::string> folded =
+        options.fold ? fold_translation(inputs->translation.entries, *inputs->table) : std::vector<std::string>();
 
     const ImageInsert inserted = insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries);
     for (const InsertProblem& problem : inserted.problems) {
@@ -107,6 +110,7 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
         std::fprintf(err, "tolmsg-insert: %s\n", error.c_str());
         return 1;
     }
+    for (const std::string& line : folded) std::fprintf(out, "%s\n", line.c_str());
     print_summary(inserted, out);
     return 0;
 }

@@ -3,11 +3,11 @@
 // it from the image, or both.
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
-//                 [--patch PATCH.bps] IMAGE TRANSLATION
+//                 [--patch PATCH.bps] [--fold] IMAGE TRANSLATION
 //
 // This file reads the command line; insert_run.cpp does the rest. Errors go
-// to standard error, one line each (at most 20, then how many more), and
-// then nothing is written. The exit status is 0 when the files were written,
+// to standard error, one line each, all of them, and then nothing is
+// written. The exit status is 0 when the files were written,
 // 1 after an error, 2 after a wrong command line.
 
 #include <cstdio>
@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
-    "                     [--patch PATCH.bps] IMAGE TRANSLATION\n"
+    "                     [--patch PATCH.bps] [--fold] IMAGE TRANSLATION\n"
     "       tolmsg-insert --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -41,6 +41,10 @@ constexpr const char* HELP_BODY =
     "  --format FORMAT     po, csv or json (default: told by TRANSLATION's name)\n"
     "  --output NEW_IMAGE  write the new image there\n"
     "  --patch PATCH.bps   write a BPS patch that turns IMAGE into the new image\n"
+    "  --fold              write a character the table lacks as a near miss that it\n"
+    "                      has (E for e, ' for a typographic apostrophe, ... for an\n"
+    "                      ellipsis, a full-width letter for its ASCII form), and\n"
+    "                      list each change\n"
     "  IMAGE               the image in any byte order; the results keep its order\n"
     "  TRANSLATION         the translation\n"
     "\n"
