@@ -112,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Alone, or after a command among its options.
         const std::string asked_for = options.action == TableOptions::HELP ? "--help" : "--version";
         bool asked = args.size() == 1 && args[0] == asked_for;
-        for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == asked_for;
+        // A "--" that is a file name's value ("--listing --") ends nothing.
+        const auto ends_options = [&](std::size_t k) {
+            return args[k] == "--" && args[k - 1] != "--table" && args[k - 1] != "--listing";
+        };
+        for (std::size_t k = 1; k < args.size() && !ends_options(k); ++k) asked = asked || args[k] == asked_for;
         check(asked, "help or version is asked for alone or after a command, before any '--'");
         break;
     }
