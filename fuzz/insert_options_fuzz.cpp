@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.pointers) again.insert(again.end(), {"--pointers", *options.pointers});
     if (options.all_movable) again.push_back("--all-movable");
     if (options.cic) again.push_back("--cic=" + boot_chip_name(*options.cic));
+    if (options.fold) again.push_back("--fold");
     again.insert(again.end(), {"--", options.image, options.translation});
     const InsertCommandLine reparsed = parse_insert_command_line(again);
     check(reparsed.error.empty(), "the options written out parse");
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               same.check == options.check && same.checks.strict == options.checks.strict &&
               same.checks.max_width == options.checks.max_width && same.checks.max_lines == options.checks.max_lines &&
               same.patch_order == options.patch_order &&
-              same.pointers == options.pointers && same.all_movable == options.all_movable && same.cic == options.cic,
+              same.pointers == options.pointers && same.all_movable == options.all_movable && same.cic == options.cic &&
+              same.fold == options.fold,
           "the options written out parse to the same options");
     return 0;
 }

@@ -103,12 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TableOptions::LIST:
         check(options.table == CHAR_TABLE_FILE_NAME || given(options.table), "list reads the table named");
         break;
+    case TableOptions::PAIRS:
+        check(given(options.image) && given(options.translation), "pairs reads the image and the translation named");
+        check(options.pair_codes >= 1 && options.pair_codes <= 256, "pairs proposes from 1 to 256 entries");
+        break;
     case TableOptions::HELP:
     case TableOptions::VERSION: {
         // Alone, or after a command among its options.
         const std::string asked_for = options.action == TableOptions::HELP ? "--help" : "--version";
         bool asked = args.size() == 1 && args[0] == asked_for;
-        for (std::size_t k = 1; k < args.size() && args[k] != "--"; ++k) asked = asked || args[k] == asked_for;
+        // A "--" that is a file name's value ("--listing --") ends nothing.
+        const auto ends_options = [&](std::size_t k) {
+            return args[k] == "--" && args[k - 1] != "--table" && args[k - 1] != "--listing";
+        };
+        for (std::size_t k = 1; k < args.size() && !ends_options(k); ++k) asked = asked || args[k] == asked_for;
         check(asked, "help or version is asked for alone or after a command, before any '--'");
         break;
     }

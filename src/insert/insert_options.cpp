@@ -16,7 +16,8 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
                                              {"--max-lines", OptionValue::TEXT},
                                              {"--pointers", OptionValue::FILE_NAME},
                                              {"--all-movable", OptionValue::NONE},
-                                             {"--cic", OptionValue::TEXT}};
+                                             {"--cic", OptionValue::TEXT},
+                                             {"--fold", OptionValue::NONE}};
     const ReadCommandLine read = read_command_line(args, OPTIONS);
     InsertCommandLine parsed;
     InsertOptions& options = parsed.options;
@@ -60,6 +61,7 @@ InsertCommandLine parse_insert_command_line(const std::vector<std::string>& args
     options.table = read.value("--table").value_or(options.table);
     options.output = read.value("--output");
     options.patch = read.value("--patch");
+    options.fold = read.given("--fold");
     parsed.error = read_check_options(read, options);
     if (!parsed.error.empty()) return parsed;
     if (!options.output && !options.patch && !options.check) {

@@ -13,7 +13,7 @@
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
 //                 [--patch PATCH.bps [--patch-order z64|v64|n64]]
-//                 [--check] [--strict] [--max-width N] [--max-lines N]
+//                 [--check] [--strict] [--fold] [--max-width N] [--max-lines N]
 //                 [--pointers LISTING [--all-movable] [--cic CHIP]]
 //                 IMAGE TRANSLATION
 //   tolmsg-insert --help | --version
@@ -39,6 +39,7 @@ struct InsertOptions {
     std::optional<BootChip> cic;
     // Whether messages may move: the run then goes through image_relocate.h.
     bool moves_messages() const { return pointers || all_movable; }
+    bool fold = false; // write the near miss of a character the table lacks (translation_fold.h)
 };
 
 struct InsertCommandLine {

@@ -11,6 +11,7 @@
 #include "insert/image_relocate.h"
 #include "insert/relocation_report.h"
 #include "insert/result_files.h"
+#include "insert/translation_fold.h"
 #include "platform/native_files.h"
 #include "message_decoder.h"
 #include "shared/command_line.h"
@@ -156,11 +157,13 @@ std::string patch_of(const InsertOptions& options, std::string_view image, const
 int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
 {
     ErrorReport errors(err);
-    const std::optional<InsertInputs> inputs = read_inputs(options, errors);
+    std::optional<InsertInputs> inputs = read_inputs(options, errors);
     if (!inputs) {
         errors.close();
         return 1;
     }
+    const std::vector<std::string> folded =
+        options.fold ? fold_translation(inputs->translation.entries, *inputs->table) : std::vector<std::string>();
 
     const ImageInsert inserted =
         options.moves_messages()
@@ -182,6 +185,7 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
     const bool failed = errors.close() || !inserted.problems.empty();
     if (failed && too_long && !options.moves_messages()) print_moving_hint(options.image, err);
     if (options.check) {
+        for (const std::string& line : folded) std::fprintf(out, "%s\n", line.c_str());
         print_check(inserted, translation_name, out);
         return failed ? 1 : 0;
     }
@@ -198,6 +202,7 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
     for (const std::string& note : inserted.notes) {
         std::fprintf(err, "tolmsg-insert: %s: %s\n", shown_file_name(options.image).c_str(), note.c_str());
     }
+    for (const std::string& line : folded) std::fprintf(out, "%s\n", line.c_str());
     print_summary(inserted, out);
     if (options.moves_messages()) print_relocation_summary(inserted, options, out);
     return 0;

@@ -6,7 +6,7 @@
 //
 //   tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]
 //                 [--patch PATCH.bps [--patch-order ORDER]] [--check] [--strict]
-//                 [--max-width N] [--max-lines N] [--pointers LISTING]
+//                 [--max-width N] [--max-lines N] [--fold] [--pointers LISTING]
 //                 [--all-movable] [--cic CHIP] IMAGE TRANSLATION
 //
 // This file reads the command line; insert_run.cpp does the rest. Errors go
@@ -34,10 +34,10 @@ namespace {
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
     "                     [--patch PATCH.bps [--patch-order z64|v64|n64]]\n"
-    "                     [--strict] [--max-width N] [--max-lines N]\n"
+    "                     [--strict] [--max-width N] [--max-lines N] [--fold]\n"
     "                     [--pointers LISTING] [--all-movable] [--cic CHIP]\n"
     "                     IMAGE TRANSLATION\n"
-    "       tolmsg-insert --check [--table FILE] [--format FORMAT] [--strict]\n"
+    "       tolmsg-insert --check [--table FILE] [--format FORMAT] [--strict] [--fold]\n"
     "                     [--max-width N] [--max-lines N]\n"
     "                     [--pointers LISTING] [--all-movable] [--cic CHIP]\n"
     "                     IMAGE TRANSLATION\n"
@@ -72,6 +72,10 @@ constexpr const char* HELP_BODY =
     "                      finds its messages by walking the region from its start\n"
     "  --cic CHIP          the boot chip (6101, 6102, 6103, 6105, 6106), when\n"
     "                      neither the checksum words nor the boot code tell it\n"
+    "  --fold              write a character the table lacks as a near miss that it\n"
+    "                      has (E for e, ' for a typographic apostrophe, ... for an\n"
+    "                      ellipsis, a full-width letter for its ASCII form), and\n"
+    "                      list each change\n"
     "  IMAGE               the image in any byte order; the results keep its order\n"
     "  TRANSLATION         the translation\n"
     "\n"

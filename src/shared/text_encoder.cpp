@@ -6,6 +6,7 @@
 #include "code_kinds.h"
 #include "shared/fewest_codes.h"
 #include "shared/kana_voicing.h"
+#include "shared/near_miss.h"
 #include "shared/text_units.h"
 #include "shared/utf8.h"
 
@@ -89,27 +90,59 @@ EncodedText TextEncoder::encode(std::string_view text) const
 
     EncodedText encoded;
     encoded.codes = std::move(written.codes);
-    for (const TextUnitError& error : cut.errors) encoded.errors.push_back({error.line, error.column, error.message});
+    for (const TextUnitError& error : cut.errors) encoded.errors.push_back({error.line, error.column, error.message, {}, 0, 0});
     for (const std::size_t k : written.blocked) {
         const TextUnit& unit = units[k];
         const std::vector<CodeChoice>& alone = choices_of(unit.character);
         const bool only_marks = !alone.empty() && std::all_of(alone.begin(), alone.end(), [](const CodeChoice& choice) {
             return is_voicing_mark(choice.code);
         });
-        std::string message = character_named(unit.character, unit.point);
+        EncodeError error{unit.line, unit.column, character_named(unit.character, unit.point), {}, unit.offset, unit.size};
         if (only_marks) {
-            message += ": the table has it only on a code that, right after a text code, is read as that code's "
-                       "voicing mark";
+            error.message += ": the table has it only on a code that, right after a text code, is read as that "
+                             "code's voicing mark";
         } else {
-            message += ": the table has no code for it" + raised_hint(unit.character);
+            error.message += ": the table has no code for it" + raised_hint(unit.character);
+            for (const std::string& other : near_misses(unit.point)) {
+                if (!writes(other)) continue;
+                error.near_miss = other;
+                error.message += ", but has '" + other + "' (--fold writes that)";
+                break;
+            }
         }
-        encoded.errors.push_back({unit.line, unit.column, std::move(message)});
+        encoded.errors.push_back(std::move(error));
     }
     std::stable_sort(encoded.errors.begin(), encoded.errors.end(), [](const EncodeError& a, const EncodeError& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     if (!encoded.errors.empty()) encoded.codes.clear();
     return encoded;
+}
+
+bool TextEncoder::writes(std::string_view characters) const
+{
+    if (characters.empty()) return false;
+    for (std::size_t at = 0; at < characters.size();) {
+        const std::size_t from = at;
+        if (!next_utf8_character(characters, at)) return false;
+        if (!choices_.contains(std::string(characters.substr(from, at - from)))) return false;
+    }
+    return true;
+}
+
+FoldedText fold_text(std::string_view text, const TextEncoder& encoder)
+{
+    FoldedText folded;
+    std::size_t copied = 0;
+    for (const EncodeError& error : encoder.encode(text).errors) {
+        if (error.near_miss.empty()) continue;
+        folded.text.append(text.substr(copied, error.offset - copied));
+        folded.text += error.near_miss;
+        copied = error.offset + error.size;
+        folded.changes.push_back(error);
+    }
+    folded.text.append(text.substr(copied));
+    return folded;
 }
 
 std::string TextEncoder::raised_hint(const std::string& character) const

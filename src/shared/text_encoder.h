@@ -32,6 +32,11 @@
 struct EncodeError {
     std::size_t line, column; // in the text, from 1; the column counts characters
     std::string message;
+    // For a character the table cannot write, a near miss that it can
+    // (near_miss.h), named in the message, and where the character lies in
+    // the text (its bytes): what --fold writes instead. Empty for others.
+    std::string near_miss;
+    std::size_t offset = 0, size = 0;
 };
 
 struct EncodedText {
@@ -47,6 +52,9 @@ public:
 
     // The script's text of each code in each form, which the encoder inverts.
     const CodeTexts& texts() const { return texts_; }
+
+    // Whether the table writes each of these characters alone.
+    bool writes(std::string_view characters) const;
 
 private:
     // Why a character has no code, when a code and a mark read as it
@@ -71,3 +79,12 @@ bool spells_codes_as_tags(std::string_view text, const CodeTexts& texts);
 
 // "U+304C 'が'", the character itself left out where it would not show.
 std::string character_named(std::string_view character, char32_t point);
+
+// A text with each character the table cannot write replaced by its near
+// miss, where it has one (EncodeError::near_miss), and each change: what
+// tolmsg-insert --fold does.
+struct FoldedText {
+    std::string text;
+    std::vector<EncodeError> changes; // each with its near miss, at its place in the text given
+};
+FoldedText fold_text(std::string_view text, const TextEncoder& encoder);

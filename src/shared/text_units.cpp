@@ -33,8 +33,9 @@ TextUnits text_units(std::string_view text)
     TextUnits cut;
     std::size_t line = 1, column = 1;
     const auto error = [&](std::string message) { cut.errors.push_back({line, column, std::move(message)}); };
-    const auto byte = [&](unsigned char code) { cut.units.push_back({{}, 0, code, line, column}); };
-    for (std::size_t at = 0; at < text.size();) {
+    std::size_t at = 0;
+    const auto byte = [&](unsigned char code) { cut.units.push_back({{}, 0, code, line, column, at, 0}); };
+    while (at < text.size()) {
         const char c = text[at];
         if (c == '\n') {
             byte(0x0A);
@@ -78,7 +79,8 @@ TextUnits text_units(std::string_view text)
             continue;
         }
         if (doubled) next = at + 2;
-        cut.units.push_back({doubled ? std::string(1, c) : std::string(text.substr(at, next - at)), *point, 0, line, column});
+        cut.units.push_back({doubled ? std::string(1, c) : std::string(text.substr(at, next - at)), *point, 0, line, column,
+                             at, next - at});
         at = next;
         column += 1;
     }

@@ -22,6 +22,7 @@ struct TextUnit {
     char32_t point = 0;      // the character's code point
     unsigned char byte = 0;  // the byte of a tag or a line break
     std::size_t line, column; // where the unit starts, from 1; columns count characters
+    std::size_t offset, size; // where it starts in the text, in bytes, and a character's size (0 for a byte)
     bool is_character() const { return !character.empty(); }
 };
 

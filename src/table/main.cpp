@@ -4,6 +4,7 @@
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
 //   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
+//   tolmsg-table pairs [--codes N] [--table TABLE] IMAGE TRANSLATION
 //
 // Errors and warnings go to standard error, as "FILE:LINE: message" where
 // they concern a line of a listing, "tolmsg-table: FILE: message" where they
@@ -22,6 +23,7 @@
 #include "table/find_report.h"
 #include "shared/named_rom.h"
 #include "table/kana_search.h"
+#include "table/pairs_run.h"
 #include "message_decoder.h"
 #include "shared/command_line.h"
 #include "platform/native_files.h"
@@ -41,6 +43,7 @@ constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
     "       tolmsg-table list [TABLE]\n"
     "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
+    "       tolmsg-table pairs [--codes N] [--table TABLE] IMAGE TRANSLATION\n"
     "       tolmsg-table --help | --version\n";
 
 constexpr const char* HELP_BODY =
@@ -63,6 +66,11 @@ constexpr const char* HELP_BODY =
     "         --listing writes the table least likely by chance as a listing\n"
     "         to OUT ('-' for standard output), only when it is clearly ahead\n"
     "         of the next, or with --best.\n"
+    "  pairs  proposes the N (--codes, default 32) two-letter entries (XX=th)\n"
+    "         that save the most bytes in TRANSLATION (.po, .csv or .json),\n"
+    "         on codes that TABLE (default tol.tbl) leaves empty and no message\n"
+    "         of IMAGE uses, as listing lines with what each saves, and the\n"
+    "         translation's bytes before and after\n"
     "\n"
     "A listing has one entry a line: XX=C, a code in two hex digits and the\n"
     "character it prints, stored in CP932. XX=\\xHH or XX=\\xHH\\xHH gives an\n"
@@ -219,6 +227,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> files_of(const Tab
     case TableOptions::BUILD: return {{options.listing}, {options.table}};
     case TableOptions::LIST: return {{options.table}, {"-"}};
     case TableOptions::FIND: break;
+    case TableOptions::PAIRS: return {{options.image, options.table, options.translation}, {"-"}};
     default: return {};
     }
     std::vector<std::string> inputs{options.image}, outputs{"-"};
@@ -257,6 +266,8 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         return finish(build(options.listing, options.table, out, err), out, err);
     case TableOptions::LIST:
         return finish(list(options.table, out, err), out, err);
+    case TableOptions::PAIRS:
+        return finish(run_pairs(options, out, err), out, err);
     case TableOptions::FIND:
         break;
     }

@@ -74,6 +74,34 @@ void parse_find(const std::vector<std::string>& args, TableCommandLine& parsed)
     }
 }
 
+void parse_pairs(const std::vector<std::string>& args, TableCommandLine& parsed)
+{
+    static constexpr OptionSpec OPTIONS[] = {{"--codes", OptionValue::TEXT}, {"--table", OptionValue::FILE_NAME}};
+    ReadCommandLine read;
+    if (!read_after_command(args, OPTIONS, read, parsed)) return;
+    TableOptions& options = parsed.options;
+    options.action = TableOptions::PAIRS;
+    if (const std::optional<std::string> codes = read.value("--codes")) {
+        const bool digits = codes->size() <= 3 && std::all_of(codes->begin(), codes->end(), [](char c) { return c >= '0' && c <= '9'; });
+        const std::size_t count = digits ? std::stoul(*codes) : 0;
+        if (count == 0 || count > 256) {
+            parsed.error = "--codes: '" + *codes + "' is no count of codes from 1 to 256";
+            return;
+        }
+        options.pair_codes = count;
+    }
+    options.table = read.value("--table").value_or(options.table);
+    const std::vector<std::string>& operands = read.operands;
+    if (operands.size() != 2) {
+        parsed.error = operands.empty() ? "pairs needs an image and a translation"
+                     : operands.size() == 1 ? "pairs needs a translation after the image"
+                                            : "pairs takes an image and a translation, no more";
+        return;
+    }
+    options.image = operands[0];
+    options.translation = operands[1];
+}
+
 // build's and list's files: they have no options of their own.
 void parse_files(const std::vector<std::string>& args, TableCommandLine& parsed)
 {
@@ -105,6 +133,8 @@ TableCommandLine parse_table_command_line(const std::vector<std::string>& args)
     const std::string command = count > 0 ? args[0] : "";
     if (command == "find") {
         parse_find(args, parsed);
+    } else if (command == "pairs") {
+        parse_pairs(args, parsed);
     } else if (command == "--help" || command == "--version") {
         options.action = command == "--help" ? TableOptions::HELP : TableOptions::VERSION;
         if (count > 1) parsed.error = command + " takes nothing after it";

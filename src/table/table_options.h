@@ -11,6 +11,7 @@
 //   tolmsg-table build LISTING [TABLE]
 //   tolmsg-table list [TABLE]
 //   tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...
+//   tolmsg-table pairs [--codes N] [--table TABLE] IMAGE TRANSLATION
 //   tolmsg-table --help | --version
 //
 // build's LISTING "-" is standard input and its TABLE "-" standard output.
@@ -21,10 +22,12 @@
 // gojuon and unicode. IMAGE "-" is standard input, and so is OUT "-"
 // standard output. A word given twice is kept once.
 struct TableOptions {
-    enum Action { HELP, VERSION, BUILD, LIST, FIND } action = HELP;
+    enum Action { HELP, VERSION, BUILD, LIST, FIND, PAIRS } action = HELP;
     std::string listing;          // build: the listing, "-" for standard input
-    std::string table = CHAR_TABLE_FILE_NAME; // build ("-" for standard output), list
-    std::string image;            // find
+    std::string table = CHAR_TABLE_FILE_NAME; // build ("-" for standard output), list, pairs
+    std::string image;            // find, pairs
+    std::string translation;      // pairs: its format told by its name
+    std::size_t pair_codes = 32;  // pairs --codes: how many two-letter entries, at most
     std::vector<KanaWord> words;  // find
     std::vector<KanaOrder> orders; // find: the one named or written out, or the built-in ones
     std::string known_table;      // find --table: empty for none

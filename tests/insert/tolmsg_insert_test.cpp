@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "may find the pointers to the messages, and --pointers LISTING moves them by those\n"},
         Refusal{"unwritable", edits({{2, "A\nぷ"}}), with_both({"game.z64", "ja.json"}),
                 "tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 2, column 1: U+3077 'ぷ': the table has no code for it\n"},
+        Refusal{"near_miss", edits({{2, "a"}}), with_both({"game.z64", "ja.json"}),
+                "tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 1, column 1: U+0061 'a': the table has no code for it, "
+                "but has 'A' (--fold writes that)\n"},
         Refusal{"another_image", "[{\"number\": 2, \"offset\": 16473172, \"translation\": \"A\"},\n"
                                  " {\"number\": 9, \"offset\": 16473172, \"translation\": \"A\"}]",
                 with_both({"game.z64", "ja.json"}),
@@ -247,6 +250,26 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"missing", "", with_both({"game.z64", "none.po"}),
                 "tolmsg-insert: none.po: cannot open: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// --fold writes a near miss that the table has for a character it lacks, and
+// lists each change before the summary.
+TEST_F(TolmsgInsert, FoldWritesNearMissesAndListsThem)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json", edits({{2, "a"}, {5, "Ａ\nかa"}}));
+    const RunResult result = run({"--fold", "--output", "new.z64", "game.z64", "ja.json"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, console_text("#2 @0xFB5C5F: line 1, column 1: U+0061 'a' written as 'A'\n"
+                                       "#5 @0xFB5D83: line 1, column 1: U+FF21 'Ａ' written as 'A'\n"
+                                       "#5 @0xFB5D83: line 2, column 2: U+0061 'a' written as 'A'\n"
+                                       "#2 @0xFB5C5F L=4 -> 2 (room 4)\n"
+                                       "#5 @0xFB5D83 L=3 -> 5 (room 511)\n"
+                                       "2 messages changed, 0 named kept as they were\n"));
+    std::vector<std::string> expected = TEXTS;
+    expected[1] = "A";
+    expected[4] = "A\nかA";
+    EXPECT_EQ(json_message_texts(script({"--format", "json", "new.z64"}).out), expected);
+}
 
 // "-" is standard output, and so is a name that leads there: it carries the
 // new image or the patch alone, byte for byte, and the summary goes to

@@ -52,7 +52,7 @@ std::string insert_line(const std::vector<std::string>& args)
     if (options.action != InsertOptions::RUN) return options.action == InsertOptions::HELP ? "help" : "version";
     return std::string("format=") + translation_format_name(options.format) + " table=" + options.table +
            (options.output ? " output=" + *options.output : "") + (options.patch ? " patch=" + *options.patch : "") +
-           check_options_line(options) + (options.pointers ? " pointers=" + *options.pointers : "") +
+           check_options_line(options) + (options.fold ? " fold" : "") + (options.pointers ? " pointers=" + *options.pointers : "") +
            (options.all_movable ? " all-movable" : "") + (options.cic ? " cic=" + boot_chip_name(*options.cic) : "") +
            " image=" + options.image + " translation=" + options.translation;
 }
@@ -67,6 +67,9 @@ std::string table_line(const std::vector<std::string>& args)
     case TableOptions::VERSION: return "version";
     case TableOptions::BUILD: return "build listing=" + options.listing + " table=" + options.table;
     case TableOptions::LIST: return "list table=" + options.table;
+    case TableOptions::PAIRS:
+        return "pairs codes=" + std::to_string(options.pair_codes) + " table=" + options.table + " image=" + options.image +
+               " translation=" + options.translation;
     case TableOptions::FIND: break;
     }
     std::string line = "find orders=";
@@ -118,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"script_file_named_like_an_option", SCRIPT, {"--table", "--help", "g"}, "format=text table=--help image=g"},
         Case{"insert_values_both_ways", INSERT, {"--output=new.z64", "--patch", "p.bps", "g.z64", "ja.csv"},
              "format=csv table=tol.tbl output=new.z64 patch=p.bps image=g.z64 translation=ja.csv"},
+        Case{"insert_fold", INSERT, {"--fold", "--patch", "p.bps", "g.z64", "ja.csv"},
+             "format=csv table=tol.tbl patch=p.bps fold image=g.z64 translation=ja.csv"},
+        Case{"insert_fold_takes_no_value", INSERT, {"--fold=yes", "--patch", "p.bps", "g.z64", "ja.csv"},
+             "error: --fold takes no value"},
+        Case{"table_pairs", TABLE, {"pairs", "--codes=8", "g.z64", "en.po"},
+             "pairs codes=8 table=tol.tbl image=g.z64 translation=en.po"},
+        Case{"table_pairs_codes_out_of_range", TABLE, {"pairs", "--codes", "300", "g.z64", "en.po"},
+             "error: --codes: '300' is no count of codes from 1 to 256"},
+        Case{"table_pairs_without_translation", TABLE, {"pairs", "g.z64"},
+             "error: pairs needs a translation after the image"},
         Case{"insert_options_after_the_operands", INSERT, {"g.z64", "ja.txt", "--format", "json", "--table=t.txt", "--patch=p"},
              "format=json table=t.txt patch=p image=g.z64 translation=ja.txt"},
         Case{"insert_operands_named_like_options", INSERT, {"--output", "n", "--", "-g.z64", "--ja.po"},

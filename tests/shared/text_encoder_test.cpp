@@ -3,6 +3,7 @@
 // characters it cannot write, with their places.
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,51 @@ TEST(TextEncoder, WritesWhatABruteForceFindsShortest)
         ++compared;
     }
     EXPECT_GT(compared, 1000u);
+}
+
+// E, ｶ (half-width), キ, Ａ (full-width), ', -, ., “, a space.
+const CharTable NEAR = table_with({{0x31, "E"}, {0x32, "\xB6"}, {0x33, "\x83\x4C"}, {0x34, "\x82\x60"}, {0x35, "'"},
+                                   {0x36, "-"}, {0x37, "."}, {0x38, "\x81\x67"}, {0x39, " "}});
+
+TEST(TextEncoder, NamesTheNearMissThatTheTableWrites)
+{
+    const TextEncoder encoder(NEAR);
+    const std::pair<std::string, std::string> cases[] = {
+        {"e", "U+0065 'e': the table has no code for it, but has 'E' (--fold writes that)"},
+        {"ｅ", "U+FF45 'ｅ': the table has no code for it, but has 'E' (--fold writes that)"},
+        {"A", "U+0041 'A': the table has no code for it, but has 'Ａ' (--fold writes that)"},
+        {"ａ", "U+FF41 'ａ': the table has no code for it, but has 'Ａ' (--fold writes that)"},
+        {"カ", "U+30AB 'カ': the table has no code for it, but has 'ｶ' (--fold writes that)"},
+        {"ｷ", "U+FF77 'ｷ': the table has no code for it, but has 'キ' (--fold writes that)"},
+        {"’", "U+2019 '’': the table has no code for it, but has ''' (--fold writes that)"},
+        {"—", "U+2014 '—': the table has no code for it, but has '-' (--fold writes that)"},
+        {"…", "U+2026 '…': the table has no code for it, but has '...' (--fold writes that)"},
+        {"\"", "U+0022 '\"': the table has no code for it, but has '“' (--fold writes that)"},
+        {"　", "U+3000 '　': the table has no code for it, but has ' ' (--fold writes that)"},
+        {"z", "U+007A 'z': the table has no code for it"},
+    };
+    for (const auto& [text, message] : cases) {
+        const EncodedText encoded = encoder.encode(text);
+        ASSERT_EQ(encoded.errors.size(), 1u) << text;
+        EXPECT_EQ(encoded.errors[0].message, message);
+    }
+}
+
+TEST(TextEncoder, FoldsEachNearMissAndSaysWhere)
+{
+    const TextEncoder encoder(NEAR);
+    const FoldedText folded = fold_text("{05}E’e\n…z{{", encoder);
+    EXPECT_EQ(folded.text, "{05}E'E\n...z{{");
+    ASSERT_EQ(folded.changes.size(), 3u);
+    const std::tuple<std::size_t, std::size_t, std::string> places[] = {{1, 6, "'"}, {1, 7, "E"}, {2, 1, "..."}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(folded.changes[k].line, std::get<0>(places[k]));
+        EXPECT_EQ(folded.changes[k].column, std::get<1>(places[k]));
+        EXPECT_EQ(folded.changes[k].near_miss, std::get<2>(places[k]));
+    }
+    // What has no near miss stays, for the encoder to name.
+    EXPECT_EQ(encoder.encode(folded.text).errors.size(), 2u);
+    EXPECT_EQ(fold_text("E'", encoder).changes.size(), 0u);
 }
 
 TEST(TextEncoder, TellsTextsThatSpellCodesAsTags)

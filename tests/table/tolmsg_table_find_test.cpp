@@ -745,6 +745,7 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
                           "       tolmsg-table list [TABLE]\n"
                           "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
+                          "       tolmsg-table pairs [--codes N] [--table TABLE] IMAGE TRANSLATION\n"
                           "       tolmsg-table --help | --version\n";
 
 // The help, wherever --help stands among find's options, even beside what

@@ -22,6 +22,7 @@ namespace {
 const std::string USAGE = "usage: tolmsg-table build LISTING [TABLE]\n"
                           "       tolmsg-table list [TABLE]\n"
                           "       tolmsg-table find [--order NAME|KANA] [--table TABLE] [--listing OUT [--best]] IMAGE WORD...\n"
+                          "       tolmsg-table pairs [--codes N] [--table TABLE] IMAGE TRANSLATION\n"
                           "       tolmsg-table --help | --version\n";
 
 const std::string LISTING = "\xEF\xBB\xBF# sample\r\n2A=か\r\nAD=A\r\n\r\n98=\\x97\\x45\r\n";
