@@ -96,6 +96,25 @@ echo
 echo "CRC-32 (Google Benchmark):"
 "$bin/bench/crc32_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median'
 
+# A hostile translation: a CSV of 1.5 million lines that all name the
+# workload's first message, put back into the 16 MiB workload image. Its
+# peak memory beyond that of a run with the workload's own small PO, against
+# the size of the file.
+cd "$work"
+python3 -c "
+import sys
+with open('hostile.csv', 'w') as f:
+    f.write('number,offset,translation\n')
+    f.write('1,0xFB5C54,Welcome to the village of light, traveller!\n' * 1500000)
+"
+small_kib=$(peak_kib "$bin/tolmsg-insert" --output new.z64 workload.z64 translation.po)
+hostile_kib=$(peak_kib "$bin/tolmsg-insert" --output new.z64 workload.z64 hostile.csv)
+file_kib=$(( $(stat -c %s hostile.csv) / 1024 ))
+echo
+echo "tolmsg-insert on a ${file_kib}-KiB CSV naming one message 1.5 million times:"
+echo "peak memory ${hostile_kib} KiB, ${small_kib} KiB with the small PO:" \
+     "$(python3 -c "print('%.2f' % (($hostile_kib - $small_kib) / $file_kib))") times the file beyond it"
+
 # tolmsg-pointers on a 64 MiB image of random data with pointers planted,
 # against its floor: read the image and sum it as 32-bit words.
 pointers_dir="$bin/bench/pointers-64"

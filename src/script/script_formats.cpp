@@ -280,7 +280,9 @@ TextBuffer write_csv(const ScriptSource& source, const CodePieces& pieces, const
         const TranslationEntry* entry = entry_of(translation, message);
         for (std::size_t k = 0; kept != nullptr && k < kept->size(); ++k) {
             out.append(',');
-            if (entry != nullptr && k < entry->kept.size()) out.append(csv_field(entry->kept[k]));
+            if (entry != nullptr && entry->fields && k < entry->fields->kept.size()) {
+                out.append(csv_field(entry->fields->kept[k]));
+            }
         }
         out.append("\r\n");
     }
@@ -328,11 +330,15 @@ TextBuffer write_json(const ScriptSource& source, const CodePieces& pieces, cons
         put = out.room(2 * message.record.size() + 64);
         put = put_literal(put, "\", \"bytes\": \"");
         put = put_hex(put, message.record);
+        const TranslationEntry* entry = kept != nullptr ? entry_of(translation, message) : nullptr;
+        if (entry == nullptr || !entry->fields) {
+            put = put_literal(put, "\"}");
+            out.keep(put);
+            continue;
+        }
         put = put_literal(put, "\"");
         out.keep(put);
-        if (const TranslationEntry* entry = entry_of(translation, message); entry != nullptr && kept != nullptr) {
-            for (const std::string& member : entry->kept) out.append(", " + member);
-        }
+        for (const std::string& member : entry->fields->kept) out.append(", " + member);
         out.append('}');
     }
     if (!first) out.append("\n");
@@ -399,8 +405,9 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const 
     }
     for (const Message& message : source.walked.messages) {
         const TranslationEntry* entry = from_po ? entry_of(translation, message) : nullptr;
+        const TranslatorFields* fields = entry != nullptr ? entry->fields.get() : nullptr;
         out.append('\n');
-        if (entry != nullptr) out.append(entry->po_comments);
+        if (fields != nullptr) out.append(fields->po_comments);
         char* put = out.room(HEADING_ROOM);
         put = put_literal(put, "#. @");
         put = put_offset(put, message.offset);
@@ -411,7 +418,7 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const 
         if (!message.complete) put = put_literal(put, ", cut: the image or the region ends inside this message");
         put = put_literal(put, "\n");
         out.keep(put);
-        if (entry != nullptr) out.append(entry->po_flags);
+        if (fields != nullptr) out.append(fields->po_flags);
         put = out.room(HEADING_ROOM);
         put = put_literal(put, "msgctxt \"");
         put = put_number(put, message.number);
@@ -422,7 +429,7 @@ TextBuffer write_po(const ScriptSource& source, const CodePieces& pieces, const 
         TextBuffer text;
         append_message_text(text, message, pieces);
         append_po_string(out, std::string(text.view()));
-        const std::string* msgstr = entry != nullptr && entry->po_msgstr ? &*entry->po_msgstr : new_text(translation, message);
+        const std::string* msgstr = fields && fields->po_msgstr ? &*fields->po_msgstr : new_text(translation, message);
         if (msgstr != nullptr && !msgstr->empty()) {
             out.append("msgstr ");
             append_po_string(out, po_escaped(valid_utf8(*msgstr)));

@@ -2,7 +2,10 @@
 // and Python's csv module write it back (UTF-8 with or without the byte order
 // mark, CR LF or LF), the header row naming the columns.
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shared/translation.h"
@@ -15,63 +18,72 @@ struct CsvRecord {
     std::size_t line; // where it starts
 };
 
-// The records, or the line where a quoted field is left open.
-struct CsvRecords {
-    std::vector<CsvRecord> records;
-    std::size_t unclosed_at = 0;
+// The records one at a time, each read as it is asked for, so that a large
+// file is never held twice over as records.
+class CsvRecords {
+public:
+    explicit CsvRecords(std::string_view text) : text_(text) {}
+    // The next record into `record`; false at the end of the text, or where
+    // a quoted field is left open (unclosed_at() then tells its line).
+    bool next(CsvRecord& record);
+    std::size_t unclosed_at() const { return unclosed_at_; }
+
+private:
+    std::string_view text_;
+    std::size_t line_ = 1, at_ = 0, unclosed_at_ = 0;
 };
 
-CsvRecords csv_records(std::string_view text)
+bool CsvRecords::next(CsvRecord& record)
 {
-    CsvRecords read;
-    std::size_t line = 1, at = 0;
-    while (at < text.size()) {
-        CsvRecord record{{}, line};
-        for (;;) { // a field each turn
-            std::string field;
-            if (at < text.size() && text[at] == '"') {
-                const std::size_t opened_on = line;
-                ++at;
-                for (;;) {
-                    if (at >= text.size()) {
-                        read.unclosed_at = opened_on;
-                        return read;
-                    }
-                    const char c = text[at++];
-                    if (c == '"') {
-                        if (at < text.size() && text[at] == '"') {
-                            field += '"';
-                            ++at;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\n') ++line;
-                    field += c;
-                }
-            }
-            // Unquoted, or what follows a closing quote up to the separator.
-            while (at < text.size() && text[at] != ',' && text[at] != '\n') field += text[at++];
-            // A line break in a cell, CR LF or LF, is a line break.
-            std::string cell;
-            for (std::size_t k = 0; k < field.size(); ++k) {
-                if (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] == '\n')) continue;
-                cell += field[k];
-            }
-            record.fields.push_back(std::move(cell));
-            if (at < text.size() && text[at] == ',') {
-                ++at;
-                continue;
-            }
-            break;
-        }
-        if (at < text.size()) { // the line feed that ends the record
+    const std::string_view text = text_;
+    std::size_t& at = at_;
+    std::size_t& line = line_;
+    if (at >= text.size() || unclosed_at_ != 0) return false;
+    record.fields.clear();
+    record.line = line;
+    for (;;) { // a field each turn
+        std::string field;
+        if (at < text.size() && text[at] == '"') {
+            const std::size_t opened_on = line;
             ++at;
-            ++line;
+            for (;;) {
+                if (at >= text.size()) {
+                    unclosed_at_ = opened_on;
+                    return false;
+                }
+                const char c = text[at++];
+                if (c == '"') {
+                    if (at < text.size() && text[at] == '"') {
+                        field += '"';
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '\n') ++line;
+                field += c;
+            }
         }
-        read.records.push_back(std::move(record));
+        // Unquoted, or what follows a closing quote up to the separator.
+        while (at < text.size() && text[at] != ',' && text[at] != '\n') field += text[at++];
+        // A line break in a cell, CR LF or LF, is a line break.
+        std::string cell;
+        for (std::size_t k = 0; k < field.size(); ++k) {
+            if (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] == '\n')) continue;
+            cell += field[k];
+        }
+        record.fields.push_back(std::move(cell));
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+            continue;
+        }
+        break;
     }
-    return read;
+    if (at < text.size()) { // the line feed that ends the record
+        ++at;
+        ++line;
+    }
+    return true;
 }
 
 std::string lower_case_trimmed(const std::string& text)
@@ -108,17 +120,15 @@ Translation read_csv_translation(std::string_view file)
         error(line, "the file is not UTF-8 (a spreadsheet saved as Shift-JIS?): save it as \"CSV UTF-8\"");
         return translation;
     }
-    const CsvRecords read = csv_records(file);
-    if (read.unclosed_at != 0) {
-        error(read.unclosed_at, "a quoted field that is never closed");
-        return translation;
-    }
-    if (read.records.empty()) {
-        error(0, "no header row: the file is empty");
+    CsvRecords records(file);
+    CsvRecord header;
+    if (!records.next(header)) {
+        if (records.unclosed_at() != 0) error(records.unclosed_at(), "a quoted field that is never closed");
+        else error(0, "no header row: the file is empty");
         return translation;
     }
     // The columns that count, by the header row's names.
-    const std::vector<std::string>& names = read.records[0].fields;
+    const std::vector<std::string>& names = header.fields;
     std::optional<std::size_t> number_column, offset_column, text_column, translation_column;
     std::vector<std::size_t> kept_columns; // those that are not the script's
     for (std::size_t column = 0; column < names.size(); ++column) {
@@ -134,18 +144,22 @@ Translation read_csv_translation(std::string_view file)
             continue;
         }
         if (*which) {
-            error(read.records[0].line, "the header row names the column '" + name + "' twice");
+            error(header.line, "the header row names the column '" + name + "' twice");
             return translation;
         }
         *which = column;
     }
     if (!number_column || !offset_column || (!text_column && !translation_column)) {
-        error(read.records[0].line, "the header row must name the columns number, offset and translation or text");
+        error(header.line, "the header row must name the columns number, offset and translation or text");
         return translation;
     }
     const std::size_t new_text_column = translation_column ? *translation_column : *text_column;
-    for (std::size_t k = 1; k < read.records.size(); ++k) {
-        const CsvRecord& record = read.records[k];
+    // A record a line at most: room for them all at once, so that the list
+    // never stands twice in memory while it grows.
+    translation.entries.reserve(static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) + 1);
+    CsvRecord record;
+    std::unordered_set<std::size_t> named; // the numbers named so far
+    while (records.next(record)) {
         const auto cell = [&](std::size_t column) {
             return column < record.fields.size() ? record.fields[column] : std::string();
         };
@@ -162,11 +176,24 @@ Translation read_csv_translation(std::string_view file)
         TranslationEntry entry;
         entry.number = *number;
         entry.offset = *offset;
-        if (translation_column && text_column) entry.original = cell(*text_column);
-        if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
         entry.line = entry.text_line = record.line;
-        for (const std::size_t column : kept_columns) entry.kept.push_back(cell(column));
+        // A message named again is that line's error when matched; its
+        // texts are not kept, so that a file naming one message over and
+        // over costs little more than its lines.
+        if (named.insert(*number).second) {
+            if (translation_column && text_column) entry.original = cell(*text_column);
+            if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
+            if (!kept_columns.empty()) {
+                entry.fields = std::make_shared<TranslatorFields>();
+                for (const std::size_t column : kept_columns) entry.fields->kept.push_back(cell(column));
+            }
+        }
         translation.entries.push_back(std::move(entry));
+    }
+    if (records.unclosed_at() != 0) {
+        translation.entries.clear();
+        translation.errors.clear();
+        error(records.unclosed_at(), "a quoted field that is never closed");
     }
     return translation;
 }

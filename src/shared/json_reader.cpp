@@ -152,7 +152,8 @@ Translation read_json_translation(std::string_view file)
             static constexpr std::string_view OWNED[] = {"number", "offset", "length", "room", "complete", "text",
                                                          "translation", "bytes"};
             if (std::find(std::begin(OWNED), std::end(OWNED), name) == std::end(OWNED)) {
-                entry.kept.push_back(member_text(name, value));
+                if (!entry.fields) entry.fields = std::make_shared<TranslatorFields>();
+                entry.fields->kept.push_back(member_text(name, value));
             }
         }
         if (!wrong) translation.entries.push_back(std::move(entry));

@@ -256,9 +256,12 @@ void PoReader::finish_entry()
     read.offset = place->offset;
     read.original = std::move(entry.id);
     if (!entry.fuzzy && !entry.str->empty()) read.text = entry.str;
-    read.po_comments = std::move(entry.comments);
-    read.po_flags = std::move(entry.flags);
-    read.po_msgstr = std::move(entry.str);
+    if (!entry.comments.empty() || !entry.flags.empty() || (!read.text && !entry.str->empty())) {
+        read.fields = std::make_shared<TranslatorFields>();
+        read.fields->po_comments = std::move(entry.comments);
+        read.fields->po_flags = std::move(entry.flags);
+        if (!read.text) read.fields->po_msgstr = std::move(entry.str);
+    }
     read.line = entry.line;
     read.text_line = entry.str_line;
     translation_.entries.push_back(std::move(read));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,19 @@
 // A translation as a team hands it back, read from one of the formats that
 // tolmsg-script writes, without the image: the messages it names and their
 // new texts, and what is wrong with the file, each with its line.
+
+// What else a translator gave an entry, which tolmsg-script --translation
+// writes again as it was (as msgmerge keeps it): a PO's translator comment
+// lines ("# ...") and flag lines ("#, fuzzy"), as in the file, and its
+// msgstr where the entry is fuzzy (else the msgstr is the new text); a
+// CSV's fields in the columns that are not the script's
+// (Translation::kept); a JSON's members that are not the script's, each as
+// "\"name\": value".
+struct TranslatorFields {
+    std::string po_comments, po_flags;
+    std::optional<std::string> po_msgstr;
+    std::vector<std::string> kept;
+};
 
 struct TranslationEntry {
     std::size_t number = 0;
@@ -23,15 +37,9 @@ struct TranslationEntry {
     std::optional<std::string> text;
     std::size_t line = 0;      // where the entry starts in the file, from 1
     std::size_t text_line = 0; // where its new text starts
-    // What else the translator gave the entry, which tolmsg-script
-    // --translation writes again as it was (as msgmerge keeps it): a PO's
-    // translator comment lines ("# ...") and flag lines ("#, fuzzy"), as in
-    // the file, and its msgstr even where the entry is fuzzy; a CSV's
-    // fields in the columns that are not the script's (Translation::kept);
-    // a JSON's members that are not the script's, each as "\"name\": value".
-    std::string po_comments, po_flags;
-    std::optional<std::string> po_msgstr;
-    std::vector<std::string> kept;
+    // What else the translator gave the entry; none when nothing (most
+    // entries: a large file costs no more for it).
+    std::shared_ptr<TranslatorFields> fields;
 };
 
 // A PO's header entry: its comment and flag lines as in the file, and its msgstr.
