@@ -1086,14 +1086,16 @@ function nativeInsert(image, edits, translation = editsFile(image, edits), name 
 }
 
 // What native tolmsg-insert says of one message's new text: the length it
-// needs and its room, or its errors without their place.
+// needs and its room, or its errors without their place (and without its
+// hint about moving messages by their pointers, which is the console's).
 function nativeFit(number, text) {
   const run = nativeInsert("sample.z64", [{ number, text }]);
   if (run.status === 0) {
     const [, length, room] = /-> (\d+) \(room (\d+)\)/.exec(run.stdout.toString());
     return { length: Number(length), room: Number(room), errors: [] };
   }
-  return { errors: run.stderr.toString().trimEnd().split("\n").map((line) => line.replace(/^tolmsg-insert: edits\.json:\d+: #\d+ @0x[0-9A-F]+: /, "")) };
+  return { errors: run.stderr.toString().trimEnd().split("\n").filter((line) => !line.startsWith("tolmsg-insert: hint: "))
+    .map((line) => line.replace(/^tolmsg-insert: edits\.json:\d+: #\d+ @0x[0-9A-F]+: /, "")) };
 }
 
 // A BPS patch applied as the format describes it: the source's and target's
