@@ -8,7 +8,9 @@
 
 // The three functions below are also the source of the session's worker,
 // so they use nothing but their parameters and the functions of programs.js
-// that makeWorker puts beside them.
+// that makeWorker puts beside them; on the page itself (where no worker can
+// be made) openSession finds programs.js's startProgram here.
+const startProgram = (...args) => page.startProgram(...args);
 
 // Answers one request to the instance (made by `open`).
 function answerRequest(tool, request) {
@@ -122,6 +124,7 @@ async function openEditSession(romFile, table) {
 }
 
 function send(session, request) {
+  if (!session.tool && !session.worker) return Promise.resolve({ failure: "tolmsg-insert could not be started" });
   if (session.tool) {
     try {
       return Promise.resolve({ answer: answerRequest(session.tool, request) });

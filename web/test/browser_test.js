@@ -375,6 +375,15 @@ test("where no worker can be made, the page runs the programs itself, with the s
     assert.match(shown.status, new RegExp(`Plain view \\(tolmsg\\): .*exit status ${expected[image].status}`), image);
   }
   assert.ok((await download(page, "download-po")).bytes.equals(nativeScript(dir("sample"), "swapped.z64", "po").stdout));
+  // The editor's tolmsg-insert, kept on the page itself.
+  await freshStore(page);
+  await chooseForEditing(page);
+  await openEditor(page, 1);
+  const text = sampleMessages()[0].text.replace("{11}", "");
+  const native = nativeFit(1, text);
+  assert.deepEqual(await writeInEditor(page, text),
+                   { line: `${native.length} / ${native.room} bytes`, errors: [], length: native.length, room: native.room, fits: true });
+  assert.deepEqual(await warningsShown(page), [{ kind: "Codes:", text: "{11} dropped" }]);
 });
 
 test("choosing either file again, even the same file, dumps again; a cancelled choice keeps the file", async () => {
