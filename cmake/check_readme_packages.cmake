@@ -11,7 +11,9 @@ set(faults "")
 
 file(GLOB_RECURSE build_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/*.cmake)
 foreach(build_file IN LISTS build_files)
-  if(build_file MATCHES "^(build|dist|\\.git)/" OR build_file STREQUAL "cmake/dependencies.cmake")
+  # (the page's tests install their npm packages in web/test/node_modules, some with CMake files of their own)
+  if(build_file MATCHES "^(build|dist|\\.git)/" OR build_file MATCHES "(^|/)node_modules/" OR
+     build_file STREQUAL "cmake/dependencies.cmake")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${build_file} bare REGEX "^[ \t]*find_(package|path|program|library|file)[ \t]*\\(")

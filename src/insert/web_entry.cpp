@@ -68,6 +68,20 @@ EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_fit(int number, const char* text)
     return answer_with(editor->fit_json(number > 0 ? static_cast<std::size_t>(number) : 0, text));
 }
 
+// The checks of every text from now on: a line of more than `max_width`
+// glyphs and a box of more than `max_lines` lines are warned of in the
+// answers of tolmsg_editor_fit (0: no limit). Kept until the next call, or
+// until another image is opened. {"max_width": W, "max_lines": L}.
+EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_set_checks(int max_width, int max_lines)
+{
+    if (!editor) return failure({"no image is open"});
+    TextChecks checks;
+    checks.max_width = max_width > 0 ? static_cast<std::size_t>(max_width) : 0;
+    checks.max_lines = max_lines > 0 ? static_cast<std::size_t>(max_lines) : 0;
+    editor->set_checks(checks);
+    return answer_with(nlohmann::ordered_json{{"max_width", checks.max_width}, {"max_lines", checks.max_lines}}.dump());
+}
+
 // The translation in the file named (its format told by its name's
 // extension), read and matched with the messages (MessageEditor::translation_json).
 EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_read_translation(const char* name)

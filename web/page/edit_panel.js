@@ -1,6 +1,7 @@
 // The editor: a message's text opened in its entry in the list, in a box
 // that grows with it, its room checked by tolmsg-insert (edit_session.js)
-// as the user types; kept as the message's edit (editor.js), kept and on to
+// as the user types, with its warnings (the game's codes the text drops,
+// adds or reorders, and lines past the game's window, edit_window.js); kept as the message's edit (editor.js), kept and on to
 // the next untranslated message, or dropped. Leaving it with text not kept
 // asks first (keep, drop, or stay), whichever way it is left.
 "use strict";
@@ -110,18 +111,20 @@ async function closeFromEditor() {
 }
 
 // tolmsg-insert is asked about one text at a time: the latest, once the
-// answer about the one before has come.
+// answer about the one before has come (and again where the checks changed
+// while it was asked).
 function askFit() {
   if (!open || open.asking) return;
   const asked = open;
   const text = textarea.value;
   asked.asking = true;
+  asked.recheck = false;
   fitOf(asked.number, text).then((fit) => {
     asked.asking = false;
     if (open !== asked) return;
     asked.answer = { text, fit };
     renderRoom(fit);
-    if (textarea.value === text) {
+    if (textarea.value === text && !asked.recheck) {
       room.dataset.current = "true"; // scripts that drive the page wait on it
     } else {
       askFit();
@@ -137,7 +140,39 @@ async function fitOf(number, text) {
   return run.failure ? { failure: run.failure } : run.answer[0];
 }
 
-// The room the message has, as tolmsg-insert tells it for the text typed.
+// Asks again about the text the editor holds (the checks have changed).
+function recheckEditor() {
+  if (!open) return;
+  open.recheck = true; // an answer on its way may be under the checks before
+  room.dataset.current = "false";
+  askFit();
+}
+
+// A list of tolmsg-insert's own words (English), each after a label in the
+// page's words where `label` gives one.
+function programLines(className, lines, label = () => null) {
+  const list = document.createElement("ul");
+  list.className = className;
+  for (const line of lines) {
+    const item = document.createElement("li");
+    const words = document.createElement("span");
+    words.lang = "en";
+    words.textContent = typeof line === "string" ? line : line.text;
+    const named = label(line);
+    if (named) {
+      const kind = document.createElement("span");
+      kind.className = "kind";
+      kind.textContent = named;
+      item.append(kind, " ");
+    }
+    item.append(words);
+    list.append(item);
+  }
+  return list;
+}
+
+// The room the message has, as tolmsg-insert tells it for the text typed,
+// and what is wrong with the text (errors) or may be (warnings).
 function renderRoom(fit) {
   room.textContent = "";
   const line = document.createElement("p");
@@ -151,15 +186,11 @@ function renderRoom(fit) {
   }
   room.append(line);
   Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)) });
-  if (fit.errors && fit.errors.length) {
-    const list = document.createElement("ul");
-    for (const error of fit.errors) {
-      const item = document.createElement("li");
-      item.lang = "en"; // tolmsg-insert's own words
-      item.textContent = error;
-      list.append(item);
-    }
-    room.append(list);
+  if (fit.errors && fit.errors.length) room.append(programLines("errors", fit.errors));
+  const warnings = fit.warnings || [];
+  room.dataset.warnings = String(warnings.length);
+  if (warnings.length) {
+    room.append(programLines("warnings", warnings, (warning) => page.t(warning.codes ? "warningCodes" : "warningWindow")));
   }
 }
 
@@ -237,5 +268,5 @@ function renderPanelWords() {
   if (open.answer) renderRoom(open.answer.fit);
 }
 
-Object.assign(page, { closeEditor, editorNumber, renderPanelWords });
+Object.assign(page, { closeEditor, editorNumber, renderPanelWords, recheckEditor });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -8,13 +8,18 @@
 
 // The three functions below are also the source of the session's worker,
 // so they use nothing but their parameters and the functions of programs.js
-// that makeWorker puts beside them.
+// that makeWorker puts beside them; on the page itself (where no worker can
+// be made) openSession finds programs.js's startProgram here.
+const startProgram = (...args) => page.startProgram(...args);
 
 // Answers one request to the instance (made by `open`).
 function answerRequest(tool, request) {
   const call = (name, types, args) => JSON.parse(tool.ccall(name, "string", types, args));
   if (request.kind === "fit") {
     return request.texts.map(([number, text]) => call("tolmsg_editor_fit", ["number", "string"], [number, text]));
+  }
+  if (request.kind === "checks") {
+    return call("tolmsg_editor_set_checks", ["number", "number"], [request.checks.maxWidth, request.checks.maxLines]);
   }
   // A translation file, put in the instance's files while it is read.
   const path = `/work/import/${request.name.replace(/[\\/]/g, "_")}`;
@@ -41,6 +46,7 @@ async function openSession(createProgram, compiled, request) {
   }
   fs.writeFile("/work/tol.tbl", request.table);
   const opened = JSON.parse(tool.ccall("tolmsg_editor_open", "string", ["string", "string"], ["/image/image", "/work/tol.tbl"]));
+  if (!opened.errors.length) answerRequest(tool, { kind: "checks", checks: request.checks });
   return { tool, opened };
 }
 
@@ -62,6 +68,10 @@ function sessionWorkerMain(factory) {
   self.onmessage = (event) => { queue = queue.then(() => handle(event.data)); };
 }
 
+// The checks of the texts (the game's window: {maxWidth, maxLines}, 0 for
+// no limit), given to every session.
+let checks = { maxWidth: 0, maxLines: 0 };
+
 // The session now: its worker (or, where none can be made, its instance on
 // the page), its requests waiting for answers, and what it was opened on.
 let current = null;
@@ -73,12 +83,14 @@ function closeSession() {
 }
 
 // Opens a session on the image File and the 512-byte table: resolves to
-// tolmsg-insert's answer ({messages, cut, errors}), or {failure}.
+// tolmsg-insert's answer ({messages, cut, errors}), or {failure}. The
+// checks are the window's as the store keeps it, once it has answered.
 async function openEditSession(romFile, table) {
   closeSession();
   const session = { worker: null, tool: null, waiting: new Map(), next: 0, ready: null };
   current = session;
   const compiled = await page.compiledProgram("tolmsg-insert");
+  await page.windowLoaded();
   if (current !== session) return { failure: "closed" };
   try {
     session.worker = page.makeWorker("tolmsg-insert", sessionWorkerMain, answerRequest, openSession);
@@ -97,12 +109,14 @@ async function openEditSession(romFile, table) {
       session.waiting.clear();
     };
     session.compiled = compiled;
-    return send(session, { kind: "open", image: { blob: romFile }, table });
+    return send(session, { kind: "open", image: { blob: romFile }, table, checks });
   }
   try {
     const bytes = new Uint8Array(await romFile.arrayBuffer());
-    const opened = await openSession(page.programFactory("tolmsg-insert"), compiled, { image: { bytes }, table });
+    const opened = await openSession(page.programFactory("tolmsg-insert"), compiled, { image: { bytes }, table, checks });
+    if (current !== session) return { failure: "closed" };
     session.tool = opened.tool;
+    if (!opened.opened.errors.length) answerRequest(session.tool, { kind: "checks", checks }); // changed meanwhile
     return { answer: opened.opened };
   } catch (error) {
     return { failure: String(error && error.message || error) };
@@ -110,6 +124,7 @@ async function openEditSession(romFile, table) {
 }
 
 function send(session, request) {
+  if (!session.tool && !session.worker) return Promise.resolve({ failure: "tolmsg-insert could not be started" });
   if (session.tool) {
     try {
       return Promise.resolve({ answer: answerRequest(session.tool, request) });
@@ -124,9 +139,19 @@ function send(session, request) {
   });
 }
 
+// The checks of every text from now on; resolves once the session (if any)
+// has taken them, so that what is asked after answers under them.
+async function setSessionChecks(chosen) {
+  checks = { maxWidth: chosen.maxWidth || 0, maxLines: chosen.maxLines || 0 };
+  const session = current;
+  if (!session || (!session.worker && !session.tool)) return; // taken when it opens
+  await page.editSession();
+  if (current === session) await send(session, { kind: "checks", checks });
+}
+
 // Whether each text fits its message: [[number, text], ...] in, tolmsg-insert's
-// answers ({number, length, room, fits, unchanged, errors}) out, in order;
-// or {failure}.
+// answers ({number, length, room, fits, unchanged, errors, warnings}) out, in
+// order; or {failure}.
 function fitTexts(texts) {
   if (!current) return Promise.resolve({ failure: "no image is open" });
   return send(current, { kind: "fit", texts });
@@ -138,5 +163,5 @@ function readTranslation(name, bytes) {
   return send(current, { kind: "translation", name, bytes });
 }
 
-Object.assign(page, { openEditSession, closeEditSession: closeSession, fitTexts, readTranslation });
+Object.assign(page, { openEditSession, closeEditSession: closeSession, setSessionChecks, fitTexts, readTranslation });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -3,7 +3,8 @@
 // image again, after a reload, a crash or days later, offers them back. An
 // image is known by its size and CRC-32, computed over slices of the file
 // (never all of it in memory at once); a table by the CRC-32 of its 512
-// bytes. Every failure is reported to the caller, which says it on the page.
+// bytes. The page's settings (the game's window) are kept beside them. Every
+// failure is reported to the caller, which says it on the page.
 "use strict";
 (function (page) {
 
@@ -99,5 +100,14 @@ const saveEdits = (key, image, edits) => attempt(() => withStore("readwrite", (s
   edits.length ? store.put({ key, image, saved: Date.now(), edits }) : store.delete(key)));
 const removeEdits = (key) => attempt(() => withStore("readwrite", (store) => store.delete(key)));
 
-Object.assign(page, { fileIdentity, bytesIdentity, loadEdits, saveEdits, removeEdits });
+// A setting of the page's, the same for every image (its key is no
+// image's identity): {key, value}; loadSetting resolves to {value} with the
+// value kept, or undefined.
+const loadSetting = (name) => attempt(async () => {
+  const record = await withStore("readonly", (store) => store.get(`setting:${name}`));
+  return record ? record.value : undefined;
+});
+const saveSetting = (name, value) => attempt(() => withStore("readwrite", (store) => store.put({ key: `setting:${name}`, value })));
+
+Object.assign(page, { fileIdentity, bytesIdentity, loadEdits, saveEdits, removeEdits, loadSetting, saveSetting });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -117,6 +117,14 @@ const WORDS = {
     restoreFirst: (count) => `${count} ${count === 1 ? "edit" : "edits"} kept in this browser ${count === 1 ? "is" : "are"} not restored yet: choose “Restore them” (or discard them) first. Nothing was downloaded.`,
     nothingToWrite: "No message is changed: there is nothing to write, and nothing was downloaded.",
     noneFits: (count) => `None of the ${count} ${count === 1 ? "edit" : "edits"} can be written (see below): nothing was downloaded.`,
+    windowLegend: "The game's window",
+    windowWidth: "Glyphs a line",
+    windowLines: "Lines a box",
+    windowNote: "The editor warns of a line or a box past these (empty: no limit). Kept in this browser for every image; the longest line of the Japanese text is a safe width.",
+    windowNotKept: (why) => `The window's size cannot be kept in this browser (${why}); it holds for this page only.`,
+    windowInvalid: "A line's glyphs and a box's lines are whole numbers from 1 (or empty, for no limit): the one typed is put back as it was.",
+    warningCodes: "Codes:",
+    warningWindow: "Window:",
   },
   ja: {
     title: "tolmsg：トルヴェインのメッセージをテキストに",
@@ -230,6 +238,14 @@ const WORDS = {
     restoreFirst: (count) => `このブラウザーに保存された編集 ${count} 件がまだ復元されていません。先に「復元する」を選んでください（または破棄してください）。何も保存していません。`,
     nothingToWrite: "変更したメッセージがないので、書き込むものはありません。何も保存していません。",
     noneFits: (count) => `編集 ${count} 件はどれも書き込めません（下記）。何も保存していません。`,
+    windowLegend: "ゲームのウィンドウ",
+    windowWidth: "1 行の文字数",
+    windowLines: "1 枠の行数",
+    windowNote: "これを超える行や枠があるとエディターが警告します（空欄は制限なし）。どのイメージでも共通で、このブラウザーに保存されます。日本語テキストのいちばん長い行の文字数なら安全です。",
+    windowNotKept: (why) => `ウィンドウの大きさをこのブラウザーに保存できません（${why}）。このページを開いている間だけ有効です。`,
+    windowInvalid: "1 行の文字数と 1 枠の行数は 1 以上の整数です（空欄は制限なし）。入力した値は元に戻しました。",
+    warningCodes: "コード：",
+    warningWindow: "ウィンドウ：",
   },
 };
 
@@ -269,6 +285,7 @@ function applyLanguage(chosen) {
   page.renderFindResults();
   page.relabelEditButtons();
   page.renderEditorWords();
+  page.renderWindowWords();
   page.renderImport();
   page.renderDownloads();
 }

@@ -86,6 +86,9 @@ function makeFixtures() {
   // The comma prints a brace, which the script doubles and the page shows as a brace.
   fs.writeFileSync(dir("sample", "brace.txt"), sampleListing().replace(/^0F=、$/m, "0F={"));
   fs.writeFileSync(dir("sample", "short.tbl"), Buffer.alloc(300, 0x82));
+  // The sample's table with a two-letter entry on a code it leaves free.
+  fs.writeFileSync(dir("sample", "pairs.txt"), sampleListing() + "D3=TH\n");
+  execFileSync(path.join(NATIVE, "tolmsg-table"), ["build", dir("sample", "pairs.txt"), dir("sample", "pairs.tbl")]);
   fs.writeFileSync(dir("sample", "bad-listing.txt"), "# two bad lines\n2A=か\n2B=きく\n2a=こ\n");
   fs.writeFileSync(dir("sample", "many-errors.txt"), Array.from({ length: 20 }, (_, k) => `G${k}=か`).join("\n"));
   fs.writeFileSync(dir("sample", "sjis-listing.txt"), Buffer.concat([
@@ -372,6 +375,15 @@ test("where no worker can be made, the page runs the programs itself, with the s
     assert.match(shown.status, new RegExp(`Plain view \\(tolmsg\\): .*exit status ${expected[image].status}`), image);
   }
   assert.ok((await download(page, "download-po")).bytes.equals(nativeScript(dir("sample"), "swapped.z64", "po").stdout));
+  // The editor's tolmsg-insert, kept on the page itself.
+  await freshStore(page);
+  await chooseForEditing(page);
+  await openEditor(page, 1);
+  const text = sampleMessages()[0].text.replace("{11}", "");
+  const native = nativeFit(1, text);
+  assert.deepEqual(await writeInEditor(page, text),
+                   { line: `${native.length} / ${native.room} bytes`, errors: [], length: native.length, room: native.room, fits: true });
+  assert.deepEqual(await warningsShown(page), [{ kind: "Codes:", text: "{11} dropped" }]);
 });
 
 test("choosing either file again, even the same file, dumps again; a cancelled choice keeps the file", async () => {
@@ -934,9 +946,18 @@ async function chooseForEditing(page, image = "sample.z64", table = "tol.tbl") {
 async function roomShown(page) {
   await page.waitForFunction(() => document.getElementById("editor-room").dataset.current === "true", { timeout: 30000 });
   return page.$eval("#editor-room", (room) => ({
-    line: room.querySelector("p").textContent, errors: [...room.querySelectorAll("li")].map((item) => item.textContent),
+    line: room.querySelector("p").textContent, errors: [...room.querySelectorAll("ul.errors li")].map((item) => item.textContent),
     length: Number(room.dataset.length), room: Number(room.dataset.room), fits: room.dataset.fits === "true",
   }));
+}
+
+// The warnings the editor shows beside its text, once tolmsg-insert has
+// answered: each as {kind, text}, the page's label and tolmsg-insert's words.
+async function warningsShown(page) {
+  await roomShown(page);
+  return page.$$eval("#editor-room ul.warnings li", (items) => items.map((item) => ({
+    kind: item.querySelector(".kind").textContent, text: item.querySelector("span[lang='en']").textContent,
+  })));
 }
 
 // Clicks message `number`'s edit button, brought into view first (an entry
@@ -1074,14 +1095,16 @@ function nativeInsert(image, edits, translation = editsFile(image, edits), name 
 }
 
 // What native tolmsg-insert says of one message's new text: the length it
-// needs and its room, or its errors without their place.
+// needs and its room, or its errors without their place (and without its
+// hint about moving messages by their pointers, which is the console's).
 function nativeFit(number, text) {
   const run = nativeInsert("sample.z64", [{ number, text }]);
   if (run.status === 0) {
     const [, length, room] = /-> (\d+) \(room (\d+)\)/.exec(run.stdout.toString());
     return { length: Number(length), room: Number(room), errors: [] };
   }
-  return { errors: run.stderr.toString().trimEnd().split("\n").map((line) => line.replace(/^tolmsg-insert: edits\.json:\d+: #\d+ @0x[0-9A-F]+: /, "")) };
+  return { errors: run.stderr.toString().trimEnd().split("\n").filter((line) => !line.startsWith("tolmsg-insert: hint: "))
+    .map((line) => line.replace(/^tolmsg-insert: edits\.json:\d+: #\d+ @0x[0-9A-F]+: /, "")) };
 }
 
 // A BPS patch applied as the format describes it: the source's and target's
@@ -1767,6 +1790,139 @@ test("the translator's tools by keyboard alone, in English and Japanese, with no
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0, what);
     if (width === 375) await page.screenshot({ path: dir("phone-tools.png"), fullPage: true });
   }
+});
+
+// ---------------------------------------------------------------------------
+// The checks beside the message being edited: tolmsg-insert's warnings of
+// the game's codes and of lines past the game's window, whose size is a
+// setting kept in the browser; its errors' hints; and the room counted with
+// the fewest codes that a table's two-letter entries give.
+
+// Native tolmsg-insert --check on the sample with message `number` given
+// `text` and the table `table`: its warnings, without their place, and the
+// length the text needs.
+function nativeCheck(number, text, options = [], table = "tol.tbl") {
+  const run = runNativeProgram("tolmsg-insert", ["--check", ...options, "sample.z64", "edits.json"], {
+    files: { "sample.z64": fs.readFileSync(dir("sample", "sample.z64")), "tol.tbl": fs.readFileSync(dir("sample", table)),
+             "edits.json": editsFile("sample.z64", [{ number, text }]) },
+  });
+  const report = run.stdout.toString();
+  return {
+    warnings: report.split("\n").filter((line) => line.includes(": warning: "))
+      .map((line) => line.replace(/^edits\.json:\d+: warning: #\d+ @0x[0-9A-F]+: /, "")),
+    length: Number((/-> (\d+) \(room/.exec(report) || [])[1]),
+  };
+}
+
+// Types `value` over a field of the game's window and leaves it by Tab, as
+// a user does; waits until the setting is kept (unless it is refused).
+async function setWindow(page, field, value, { refused = false } = {}) {
+  const before = await page.$eval("#window-setting", (fieldset) => Number(fieldset.dataset.saves || 0));
+  await page.$eval(`#${field}`, (input) => { input.focus(); input.select(); });
+  if (value === "") {
+    await page.keyboard.press("Backspace");
+  } else {
+    await page.keyboard.type(value);
+  }
+  await page.keyboard.press("Tab");
+  if (refused) return;
+  await page.waitForFunction((count) => Number(document.getElementById("window-setting").dataset.saves || 0) > count,
+                             { timeout: 30000 }, before);
+}
+
+const windowShown = (page) => page.evaluate(() => ({
+  width: document.getElementById("max-width").value, lines: document.getElementById("max-lines").value,
+  status: document.getElementById("window-status").textContent,
+}));
+
+test("the checks beside the message: codes dropped, added or reordered and lines past the window (its size kept in the browser) warned of; errors' hints; two letters on one code counted as one", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const first = sampleMessages()[0];
+  assert.deepEqual([...first.text.matchAll(/\{(05|11)\}/g)].map((match) => match[1]), ["05", "11"], "the sample's #1 holds {05} then {11}");
+  assert.deepEqual(await windowShown(page), { width: "", lines: "", status: "" });
+
+  // Each case under no limits, then under a window of 8 glyphs and 1 line:
+  // the warnings are native tolmsg-insert --check's, each labelled.
+  const cases = [
+    { what: "the original", text: first.text },
+    { what: "a code dropped", text: first.text.replace("{11}", "") },
+    { what: "a code added", text: first.text + "{12}" },
+    { what: "codes reordered", text: first.text.replace("{05}", "<").replace("{11}", "{05}").replace("<", "{11}") },
+    { what: "short lines", text: "{05}ようこそ、{11}さま！" },
+  ];
+  const label = (text) => ({ kind: /^(line|box) \d+ /.test(text) ? "Window:" : "Codes:", text });
+  await openEditor(page, 1);
+  for (const options of [[], ["--max-width", "8", "--max-lines", "1"]]) {
+    if (options.length) {
+      await setWindow(page, "max-width", "8");
+      await setWindow(page, "max-lines", "1");
+      await page.focus("#editor");
+    }
+    for (const { what, text } of cases) {
+      await writeInEditor(page, text);
+      const native = nativeCheck(1, text, options);
+      assert.deepEqual(await warningsShown(page), native.warnings.map(label), `${what} ${options.join(" ")}`);
+    }
+  }
+  assert.deepEqual(nativeCheck(1, cases[1].text, ["--max-width", "8", "--max-lines", "1"]).warnings,
+                   ["{11} dropped", "line 2 is 9 glyphs wide, more than 8", "box 1 has 2 lines, more than 1"]);
+
+  // Shown in both languages, with nothing axe-core finds, and within a phone's width.
+  await writeInEditor(page, cases[1].text);
+  await audit(page, "the warnings shown");
+  await page.select("#language", "ja");
+  assert.deepEqual((await warningsShown(page)).map((warning) => warning.kind), ["コード：", "ウィンドウ：", "ウィンドウ："]);
+  await audit(page, "the warnings shown in Japanese");
+  await page.setViewport({ width: 375, height: 620 });
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0);
+  await page.select("#language", "en");
+  await page.setViewport({ width: 860, height: 620 });
+
+  // A limit that is no whole number from 1 is put back and said.
+  await setWindow(page, "max-width", "0", { refused: true });
+  assert.deepEqual(await windowShown(page), { width: "8", lines: "1",
+    status: "A line's glyphs and a box's lines are whole numbers from 1 (or empty, for no limit): the one typed is put back as it was." });
+
+  // Kept across a reload: the fields, and the warnings of the next text.
+  await page.focus("#editor");
+  await page.keyboard.press("Escape");
+  await answerLeave(page, "drop");
+  await page.reload();
+  await chooseForEditing(page);
+  assert.deepEqual(await windowShown(page), { width: "8", lines: "1", status: "" });
+  await openEditor(page, 1);
+  await writeInEditor(page, cases[1].text);
+  assert.deepEqual((await warningsShown(page)).map((warning) => warning.text),
+                   ["{11} dropped", "line 2 is 9 glyphs wide, more than 8", "box 1 has 2 lines, more than 1"]);
+  // Emptied, no limit again (and so for the tests after this one).
+  await setWindow(page, "max-width", "");
+  await setWindow(page, "max-lines", "");
+  assert.deepEqual(await warningsShown(page), [{ kind: "Codes:", text: "{11} dropped" }]);
+
+  // Characters with no code: tolmsg-insert's own errors, word for word
+  // (the table has E, not e), and no warnings.
+  const unwritable = "{05}{11}Hello";
+  const room = await writeInEditor(page, unwritable);
+  assert.deepEqual(room.errors, nativeFit(1, unwritable).errors);
+  assert.match(room.errors[0], /U\+0065 'e'/);
+  assert.deepEqual(await warningsShown(page), []);
+  await page.focus("#editor");
+  await page.keyboard.press("Escape");
+  await answerLeave(page, "drop");
+
+  // A table with a two-letter entry (TH): "THE" takes two codes, "TEH" three.
+  await chooseForEditing(page, "sample.z64", "pairs.tbl");
+  await openEditor(page, 1);
+  const lengths = {};
+  for (const letters of ["THE", "TEH"]) {
+    const text = `{05}{11}${letters}`;
+    lengths[letters] = (await writeInEditor(page, text)).length;
+    assert.equal(lengths[letters], nativeCheck(1, text, [], "pairs.tbl").length, text);
+  }
+  assert.deepEqual(lengths, { THE: 5, TEH: 6 });
+  assert.equal((await roomShown(page)).line, "6 / 24 bytes");
 });
 
 after(async () => {
