@@ -1234,10 +1234,11 @@ test("editing: the room tolmsg-insert tells within it and past it, a character t
                `${left - (first.room - first.length) + (fitted.room - fitted.length)} bytes left in the region.`);
 
   // The README's picture: the progress line and the filter above, and a
-  // message being edited below a changed one.
+  // message being edited below a changed one, its text warned of a code dropped.
   await page.setViewport({ width: 860, height: 1200 }); // the list as tall as the picture
   await openEditor(page, 2);
-  await writeInEditor(page, messages[1].text.replace(/。/, "！"));
+  await writeInEditor(page, messages[1].text.replace("{05}", "").replace(/。/, "！"));
+  assert.deepEqual(await warningsShown(page), [{ kind: "Codes:", text: "{05} dropped" }]);
   const clip = await page.evaluate(() => {
     const top = document.getElementById("changed-count").closest(".edit-tools").getBoundingClientRect().top + window.scrollY;
     const bottom = document.getElementById("editor-panel").getBoundingClientRect().bottom + window.scrollY;
