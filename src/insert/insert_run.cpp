@@ -183,7 +183,7 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
         errors.add(at_line(shown_file_name(file), problem.line), problem.message);
     }
     const bool failed = errors.close() || !inserted.problems.empty();
-    if (failed && too_long && !options.moves_messages()) print_moving_hint(options.image, err);
+    if (failed && too_long && !options.moves_messages() && !options.check) print_moving_hint(options.image, err);
     if (options.check) {
         for (const std::string& line : folded) std::fprintf(out, "%s\n", line.c_str());
         print_check(inserted, translation_name, out);

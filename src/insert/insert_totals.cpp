@@ -17,7 +17,7 @@ std::string change_line(const MessageChange& change)
 {
     std::string line = message_place(change.number, change.offset) + " L=" + std::to_string(change.old_length) +
                        " -> " + std::to_string(change.new_length) + " (room " + std::to_string(change.room);
-    if (change.new_length > change.room) line += ", " + std::to_string(change.new_length - change.room) + " over";
+    if (change.over > 0) line += ", " + std::to_string(change.over) + " over";
     return line + ")";
 }
 
@@ -29,9 +29,9 @@ InsertTotals insert_totals(const std::vector<MessageChange>& changes, std::size_
     totals.kept = kept - untranslated;
     totals.untranslated = untranslated;
     for (const MessageChange& change : changes) {
-        if (change.new_length <= change.room) continue;
+        if (change.over == 0) continue;
         ++totals.over;
-        totals.bytes_over += change.new_length - change.room;
+        totals.bytes_over += change.over;
     }
     totals.free_bytes = free_bytes;
     return totals;

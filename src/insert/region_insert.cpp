@@ -227,7 +227,8 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         }
         if (!fit.codes.empty()) {
             inserted.changes.push_back(
-                {entry.number, entry.offset, message.length, fit.length, room_in_bytes(spaces[entry.number - 1]), entry.offset});
+                {entry.number, entry.offset, message.length, fit.length, room_in_bytes(spaces[entry.number - 1]), entry.offset,
+                 over_room ? fit.length - fit.room : 0});
             used[entry.number - 1] = record_header_size(fit.length) + fit.length;
         }
         if (!fit.errors.empty()) continue;

@@ -23,6 +23,7 @@ struct MessageChange {
     std::uint32_t offset;
     std::size_t old_length, new_length, room; // room: in place, where it was
     std::uint32_t new_offset;                 // of its header in the new region
+    std::size_t over = 0;                     // bytes past what it may take: 0 when it fits, or moves to fit
 };
 
 // Where a message's header and body (the byte after the header) lie.

@@ -235,7 +235,7 @@ TEST_P(GrownMessage, MovesTheMessagesAfterItAndRewritesTheirPointers)
     const RunResult result = run(args);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, console_text("#2 @0xFB5C60 L=7 -> 11 (room 7)\n"
-                                       "1 message changed, 0 named kept as they were\n"
+                                       "1 message changed, 0 kept as they were, 0 untranslated, none over its room, 60317 bytes free in the region\n"
                                        "2 messages moved, 8 pointers rewritten\n"
                                        "#1-#8 (0xFB5C54-0xFC4932): 60317 bytes free\n"));
     EXPECT_EQ(result.err, console_text(test.note));
@@ -272,7 +272,7 @@ TEST_F(InsertWithPointers, TheUnchangedScriptGivesTheSameImage)
     write_file(dir / "script.json", run_tolmsg_script(dir.path(), {"--format", "json", "game.z64"}).out);
     const RunResult result = run({"--pointers", "pointers.txt", "--output", "new.z64", "game.z64", "script.json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, console_text("0 messages changed, 8 named kept as they were\n"
+    EXPECT_EQ(result.out, console_text("0 messages changed, 8 kept as they were, 0 untranslated, none over its room, 60321 bytes free in the region\n"
                                        "0 messages moved, 0 pointers rewritten\n"));
     EXPECT_TRUE(contents_of(dir / "new.z64") == contents_of(dir / "game.z64"));
 }
@@ -289,7 +289,7 @@ TEST_F(InsertWithPointers, PinnedMessagesStayAndTheStretchBetweenIsPacked)
     const RunResult result = run({"--pointers", "pointers.txt", "--output", "new.z64", "game.z64", "en.json"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, console_text("#3 @0xFB5C68 L=11 -> 23 (room 11), moved to 0xFB5C64\n"
-                                       "1 message changed, 0 named kept as they were\n"
+                                       "1 message changed, 0 kept as they were, 0 untranslated, none over its room, 60309 bytes free in the region\n"
                                        "3 messages moved, 10 pointers rewritten\n"
                                        "#2-#4 (0xFB5C5C-0xFB5C83): 0 bytes free\n"));
     EXPECT_EQ(script_texts("new.z64"), texts_with(3, grown));
@@ -308,7 +308,7 @@ TEST_F(InsertWithPointers, AllMovableRestsOnTheUsersStatement)
     const RunResult result = run({"--all-movable", "--output", "new.z64", "game.z64", "en.json"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, console_text("#2 @0xFB5C60 L=7 -> 11 (room 7)\n"
-                                       "1 message changed, 0 named kept as they were\n"
+                                       "1 message changed, 0 kept as they were, 0 untranslated, none over its room, 60317 bytes free in the region\n"
                                        "2 messages moved, 0 pointers rewritten\n"
                                        "#1-#8 (0xFB5C54-0xFC4932): 60317 bytes free\n"
                                        "every message was free to move (--all-movable): the new image is right only "
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                 edits({{2, GROWN}}), POINTERS, 1,
                 "tolmsg-insert: pointers.txt:2: unknown kind 'word64': word32, word16 or code\n"},
         Refusal{"too_long_in_place", 0, 6102, ALL, "", edits({{2, GROWN}}), {}, 1,
-                "tolmsg-insert: en.json:1: #2 @0xFB5C60: the text needs L=11, but its room is 7\n"
+                "tolmsg-insert: en.json:1: #2 @0xFB5C60: the text needs L=11, room 7 (4 over)\n"
                 "tolmsg-insert: hint: a message may outgrow its room if it can move: 'tolmsg-pointers game.z64' "
                 "may find the pointers to the messages, and --pointers LISTING moves them by those\n"}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -264,7 +264,7 @@ TEST_F(TolmsgInsert, FoldWritesNearMissesAndListsThem)
                                        "#5 @0xFB5D83: line 2, column 2: U+0061 'a' written as 'A'\n"
                                        "#2 @0xFB5C5F L=4 -> 2 (room 4)\n"
                                        "#5 @0xFB5D83 L=3 -> 5 (room 511)\n"
-                                       "2 messages changed, 0 named kept as they were\n"));
+                                       "2 messages changed, 0 kept as they were, 0 untranslated, none over its room, 60354 bytes free in the region\n"));
     std::vector<std::string> expected = TEXTS;
     expected[1] = "A";
     expected[4] = "A\nかA";
@@ -383,7 +383,8 @@ TEST_F(TolmsgInsert, FileSizeLimitIsAnErrorThatLeavesNothing)
                                        "--output", "new.z64", "game.z64", "ja.json"},
                                       {dir / "stdout.txt", dir / "stderr.txt"}, default_signals);
     EXPECT_EQ(wait_for_exit(child), 1);
-    EXPECT_EQ(contents_of(dir / "stderr.txt"), "tolmsg-insert: new.z64: cannot write: " + error_text(EFBIG) + "\n");
+    EXPECT_EQ(contents_of(dir / "stderr.txt"), "tolmsg-insert: ja.json:1: warning: #1 @0xFB5C54: {05}{12} dropped\n"
+                                              "tolmsg-insert: new.z64: cannot write: " + error_text(EFBIG) + "\n");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"game.z64", "ja.json", "stderr.txt", "stdout.txt", "tol.tbl"}));
 }
 #endif
