@@ -97,15 +97,16 @@ echo "CRC-32 (Google Benchmark):"
 "$bin/bench/crc32_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median'
 
 # A hostile translation: a CSV of 1.5 million lines that all name the
-# workload's first message, put back into the 16 MiB workload image. Its
-# peak memory beyond that of a run with the workload's own small PO, against
-# the size of the file.
+# workload's first message (at 0xFB5C56), put back into the 16 MiB workload
+# image: the first line an error of its text, every other one "named twice".
+# Its peak memory beyond that of a run with the workload's own small PO,
+# against the size of the file.
 cd "$work"
 python3 -c "
 import sys
 with open('hostile.csv', 'w') as f:
     f.write('number,offset,translation\n')
-    f.write('1,0xFB5C54,Welcome to the village of light, traveller!\n' * 1500000)
+    f.write('1,0xFB5C56,Welcome to the village of light, traveller!\n' * 1500000)
 "
 small_kib=$(peak_kib "$bin/tolmsg-insert" --output new.z64 workload.z64 translation.po)
 hostile_kib=$(peak_kib "$bin/tolmsg-insert" --output new.z64 workload.z64 hostile.csv)

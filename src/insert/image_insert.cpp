@@ -36,7 +36,7 @@ std::string image_refusal(std::string_view image)
 }
 
 ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
-                              const TextChecks& checks)
+                              const TextChecks& checks, const std::vector<RepeatedEntry>& repeats)
 {
     ImageInsert inserted;
     const std::uint32_t start = MESSAGE_REGION_START, end = MESSAGE_REGION_END;
@@ -48,15 +48,16 @@ ImageInsert insert_into_image(std::string_view image, const CharTable& table, co
     // The region and the byte after it, which a walk may look at.
     const std::string region = big_endian_bytes(image, order, start, std::uint64_t{end} - start + 2);
     const TextEncoder encoder(table);
-    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, checks);
+    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, checks, {}, repeats);
     inserted.changes = std::move(region_insert.changes);
     inserted.problems = std::move(region_insert.problems);
+    inserted.repeat_problems = std::move(region_insert.repeat_problems);
     inserted.warnings = std::move(region_insert.warnings);
     inserted.named = region_insert.named;
     inserted.kept = region_insert.kept;
     inserted.untranslated = region_insert.untranslated;
     inserted.free_bytes = region_insert.free_bytes;
-    if (!inserted.problems.empty()) return inserted;
+    if (!inserted.problems.empty() || !inserted.repeat_problems.empty()) return inserted;
 
     const std::size_t region_size = std::size_t{end} - start + 1;
     const FileStretch stretch = file_stretch_of(order, start, std::uint64_t{end} + 1);

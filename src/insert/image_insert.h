@@ -19,6 +19,7 @@ struct ImageInsert {
     std::uint64_t changed_from = 0, changed_to = 0;
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems;
+    RepeatProblems repeat_problems; // region_insert.h: nothing is written when there are any either
     std::vector<InsertWarning> warnings;
     std::size_t named = 0, kept = 0, untranslated = 0;
     std::int64_t free_bytes = 0;
@@ -37,4 +38,4 @@ struct ImageInsert {
 std::string image_refusal(std::string_view image);
 
 ImageInsert insert_into_image(std::string_view image, const CharTable& table, const std::vector<TranslationEntry>& entries,
-                              const TextChecks& checks = {});
+                              const TextChecks& checks = {}, const std::vector<RepeatedEntry>& repeats = {});

@@ -125,7 +125,7 @@ void fail(ImageInsert& inserted, const std::string& message)
 
 ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
                                 const std::vector<TranslationEntry>& entries, const PointerListing& listing,
-                                const RelocationOptions& options)
+                                const RelocationOptions& options, const std::vector<RepeatedEntry>& repeats)
 {
     ImageInsert inserted;
     if (std::string refusal = image_refusal(image); !refusal.empty()) {
@@ -151,9 +151,10 @@ ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
 
     const TextEncoder encoder(table);
     const std::vector<bool> movable = movable_messages(listing, walked.messages.size(), options.all_movable);
-    RegionInsert region_insert = insert_into_region(region, START, END, encoder, entries, options.checks, movable);
+    RegionInsert region_insert = insert_into_region(region, START, END, encoder, entries, options.checks, movable, repeats);
     inserted.changes = std::move(region_insert.changes);
     inserted.problems = std::move(region_insert.problems);
+    inserted.repeat_problems = std::move(region_insert.repeat_problems);
     inserted.warnings = std::move(region_insert.warnings);
     inserted.named = region_insert.named;
     inserted.kept = region_insert.kept;
@@ -163,7 +164,7 @@ ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
     for (const LayoutStretch& stretch : region_insert.stretches) {
         if (stretch.changed) inserted.stretches.push_back(stretch);
     }
-    if (!inserted.problems.empty()) return inserted;
+    if (!inserted.problems.empty() || !inserted.repeat_problems.empty()) return inserted;
 
     inserted.image = std::string(image);
     const std::size_t region_size = std::size_t{END} - START + 1;

@@ -30,4 +30,4 @@ struct RelocationOptions {
 
 ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
                                 const std::vector<TranslationEntry>& entries, const PointerListing& listing,
-                                const RelocationOptions& options);
+                                const RelocationOptions& options, const std::vector<RepeatedEntry>& repeats = {});

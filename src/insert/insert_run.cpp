@@ -168,21 +168,24 @@ int run_insert(const InsertOptions& options, std::FILE* out, std::FILE* err)
     const ImageInsert inserted =
         options.moves_messages()
             ? relocate_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, inputs->listing,
-                                  {options.all_movable, options.cic, options.checks})
-            : insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, options.checks);
+                                  {options.all_movable, options.cic, options.checks}, inputs->translation.repeats)
+            : insert_into_image(inputs->image.bytes, *inputs->table, inputs->translation.entries, options.checks,
+                                inputs->translation.repeats);
     if (!inserted.command_line_error.empty()) {
         report_command_line_error(err, "tolmsg-insert", inserted.command_line_error);
         return 2;
     }
     const std::string translation_name = shown_file_name(options.translation);
     bool too_long = false;
-    for (const InsertProblem& problem : inserted.problems) {
-        too_long = too_long || problem.too_long;
-        if (options.check && problem.over_room) continue; // its change says so
-        const std::string& file = problem.in_listing ? *options.pointers : problem.line == 0 ? options.image : options.translation;
-        errors.add(at_line(shown_file_name(file), problem.line), problem.message);
-    }
-    const bool failed = errors.close() || !inserted.problems.empty();
+    const auto report = [&](std::size_t line, const std::string& message, const InsertProblem* problem) {
+        too_long = too_long || (problem != nullptr && problem->too_long);
+        if (options.check && problem != nullptr && problem->over_room) return; // its change says so
+        const bool in_listing = problem != nullptr && problem->in_listing;
+        const std::string& file = in_listing ? *options.pointers : line == 0 ? options.image : options.translation;
+        errors.add(at_line(shown_file_name(file), line), message);
+    };
+    for_each_problem(inserted.problems, inserted.repeat_problems, inputs->translation.repeats, report);
+    const bool failed = errors.close() || !inserted.problems.empty() || !inserted.repeat_problems.empty();
     if (failed && too_long && !options.moves_messages() && !options.check) print_moving_hint(options.image, err);
     if (options.check) {
         for (const std::string& line : folded) std::fprintf(out, "%s\n", line.c_str());

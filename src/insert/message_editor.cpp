@@ -64,7 +64,7 @@ std::string MessageEditor::translation_json(TranslationFormat format, std::strin
     Json entries = Json::array(), errors = Json::array();
     for (const TranslationError& error : translation.errors) errors.push_back({{"line", error.line}, {"message", error.message}});
     TranslationMatcher matcher(walked_, encoder_.texts());
-    for (const TranslationEntry& entry : translation.entries) {
+    const auto on_entry = [&](const TranslationEntry& entry) {
         const EntryMatch match = matcher.match(entry);
         if (!match.problem.empty()) {
             errors.push_back({{"line", entry.line}, {"message", match.problem}});
@@ -72,7 +72,11 @@ std::string MessageEditor::translation_json(TranslationFormat format, std::strin
             entries.push_back({{"number", entry.number}, {"offset", entry.offset}, {"line", entry.text_line},
                                {"text", *entry.text}, {"unchanged", match.unchanged}});
         }
-    }
+    };
+    const auto on_repeat = [&](const RepeatedEntry& repeat) {
+        errors.push_back({{"line", repeat.line}, {"message", matcher.repeat_problem(repeat)}});
+    };
+    for_each_in_file_order(translation, on_entry, on_repeat);
     if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
         errors.push_back({{"line", verdict.line}, {"message", verdict.message}});
     }

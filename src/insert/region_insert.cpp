@@ -178,11 +178,15 @@ bool message_changeable(const Message& message, std::uint32_t end)
 
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const TextChecks& checks, const std::vector<bool>& movable)
+                                const TextChecks& checks, const std::vector<bool>& movable,
+                                const std::vector<RepeatedEntry>& repeats)
 {
     RegionInsert inserted;
     inserted.region = std::string(region);
-    const auto problem = [&](std::size_t line, std::string message) { inserted.problems.push_back({line, std::move(message)}); };
+    std::size_t entry_index = InsertProblem::NO_ENTRY; // of the entry whose problems are being found
+    const auto problem = [&](std::size_t line, std::string message) {
+        inserted.problems.push_back({line, std::move(message), false, false, false, false, entry_index});
+    };
     const WalkedRegion walked = walk_region(as_bytes(region), start, end);
     const std::vector<std::size_t> spaces = message_spaces(walked, end);
     const std::vector<bool> may_move = movable_messages(walked, end, movable);
@@ -192,7 +196,8 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
 
     TranslationMatcher matcher(walked, encoder.texts());
     std::vector<PlannedChange> changes;
-    for (const TranslationEntry& entry : entries) {
+    for (entry_index = 0; entry_index < entries.size(); ++entry_index) {
+        const TranslationEntry& entry = entries[entry_index];
         const EntryMatch match = matcher.match(entry);
         if (!match.problem.empty()) {
             problem(entry.line, match.problem);
@@ -214,7 +219,8 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         const bool over_room = !fit.codes.empty() && fit.length > fit.room;
         for (const std::string& error : fit.errors) {
             inserted.problems.push_back({entry.text_line, place + ": " + error, false, false,
-                                         !fit.codes.empty() && fit.length > room_in_bytes(spaces[entry.number - 1]), over_room});
+                                         !fit.codes.empty() && fit.length > room_in_bytes(spaces[entry.number - 1]), over_room,
+                                         entry_index});
         }
         const std::vector<TextWarning> warnings =
             fit.codes.empty() ? std::vector<TextWarning>() : text_warnings(message.codes, fit.codes, checks);
@@ -235,6 +241,12 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
         const std::size_t header = record_header_size(fit.length);
         changes.push_back({entry.number - 1, fit.record, fit.record.substr(header, fit.length - 1), *entry.text, fit.length});
     }
+    entry_index = InsertProblem::NO_ENTRY;
+    // A repeated line's problem is the same once the entries are matched as
+    // in its place among them (what it repeats comes before it).
+    for (const RepeatedEntry& repeat : repeats) {
+        inserted.repeat_problems.try_emplace({repeat.number, repeat.offset}, matcher.repeat_problem(repeat));
+    }
     inserted.named = matcher.named();
     inserted.free_bytes = free_bytes(walked, start, end, used);
     if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
@@ -244,7 +256,7 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
                      [](const InsertProblem& a, const InsertProblem& b) { return a.line < b.line; });
     std::sort(inserted.changes.begin(), inserted.changes.end(),
               [](const MessageChange& a, const MessageChange& b) { return a.number < b.number; });
-    if (!inserted.problems.empty()) return inserted;
+    if (!inserted.problems.empty() || !inserted.repeat_problems.empty()) return inserted;
 
     const MessageLayout layout = lay_out(walked, changes, may_move, start, end, inserted.problems);
     if (!inserted.problems.empty()) return inserted;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "insert/message_layout.h"
@@ -39,7 +41,43 @@ struct InsertProblem {
     bool in_listing = false; // `line` is the pointer listing's, not the translation's
     bool too_long = false;   // a text longer than its message's room in place
     bool over_room = false;  // a text longer than its room (listed among the changes too)
+    // Of the translation's entries, the one it concerns (its index), so that
+    // the repeated lines' errors take their places among the others; none
+    // when it concerns no one entry.
+    std::size_t entry = NO_ENTRY;
+    static constexpr std::size_t NO_ENTRY = static_cast<std::size_t>(-1);
 };
+
+// The error of every line that names a message again (Translation::repeats),
+// one text for each message and offset repeated: a line's error is made
+// only as it is printed.
+using RepeatProblems = std::map<std::pair<std::size_t, std::uint32_t>, std::string>;
+
+// Each problem and each repeated line's error, in the order of the
+// translation's lines (as the problems are): `report(line, message,
+// problem)`, `problem` null for a repeated line. A repeated line whose
+// message was never matched (the image refused first) is not reported.
+template <typename Report>
+void for_each_problem(const std::vector<InsertProblem>& problems, const RepeatProblems& repeat_problems,
+                      const std::vector<RepeatedEntry>& repeats, Report report)
+{
+    auto repeat = repeat_problems.empty() ? repeats.end() : repeats.begin();
+    const auto report_repeat = [&] {
+        const auto found = repeat_problems.find({repeat->number, repeat->offset});
+        if (found != repeat_problems.end()) report(repeat->line, found->second, static_cast<const InsertProblem*>(nullptr));
+        ++repeat;
+    };
+    for (const InsertProblem& problem : problems) {
+        // A repeated line comes before a problem of a later line, or of the
+        // entry it comes before in the file, or of none.
+        while (repeat != repeats.end() && problem.line != 0 &&
+               (repeat->line < problem.line || (repeat->line == problem.line && repeat->before <= problem.entry))) {
+            report_repeat();
+        }
+        report(problem.line, problem.message, &problem);
+    }
+    while (repeat != repeats.end()) report_repeat();
+}
 
 // What a text's checks found that may well be a mistake but need not be
 // (text_checks.h), with the translation's line.
@@ -68,6 +106,7 @@ struct RegionInsert {
     std::string region; // the new region, as given: the big-endian bytes from `start` on
     std::vector<MessageChange> changes;
     std::vector<InsertProblem> problems; // nothing may be written when there are any
+    RepeatProblems repeat_problems;      // nothing may be written when there are any either
     std::vector<InsertWarning> warnings; // with --strict, the codes' warnings are problems instead
     std::size_t named = 0, kept = 0;     // messages the translation names, and of those left as they are
     // Every message's place before and after (when there are no problems).
@@ -87,7 +126,9 @@ struct RegionInsert {
 // its room is a problem, and is listed among `changes` too, with its length.
 // `movable[k]` tells whether message k + 1 may move; without it, or where it
 // is false, the message keeps its offset. A message whose record does not
-// end inside the region never moves.
+// end inside the region never moves. `repeats` are the translation's lines
+// that name a message again (each an error).
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const TextChecks& checks = {}, const std::vector<bool>& movable = {});
+                                const TextChecks& checks = {}, const std::vector<bool>& movable = {},
+                                const std::vector<RepeatedEntry>& repeats = {});

@@ -211,19 +211,90 @@ bool write_all(int descriptor, std::string_view bytes)
     return true;
 }
 
+// The temporary files this process has made and not yet renamed or
+// removed, for the console's control handler (Ctrl+C, Ctrl+Break, the
+// console closed, logoff, shutdown) to remove before the default handler
+// ends the process. A few at once: tolmsg-insert stages the image and the
+// patch together. The handler runs in a thread of its own: the lock makes a
+// file's making and registering one step, and the handler never lets it go,
+// so no temporary file is made once it has run.
+constexpr int MOST_TEMPORARIES = 4;
+constexpr std::size_t LONGEST_NAME = 32768; // wide characters, the zero included
+wchar_t temporary_names[MOST_TEMPORARIES][LONGEST_NAME];
+bool temporary_in_use[MOST_TEMPORARIES];
+SRWLOCK temporaries_lock = SRWLOCK_INIT;
+
+BOOL WINAPI remove_temporaries_and_end(DWORD)
+{
+    AcquireSRWLockExclusive(&temporaries_lock); // never released: the process is ending
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        // A file still open for writing (shared for deletion) goes once the
+        // process ends and closes it.
+        if (temporary_in_use[k]) DeleteFileW(temporary_names[k]);
+    }
+    return FALSE; // the next handler, the default one, ends the process
+}
+
+// Installed once, before the first temporary file is made.
+void guard_writes()
+{
+    static bool guarded = false;
+    if (guarded) return;
+    guarded = true;
+    SetConsoleCtrlHandler(remove_temporaries_and_end, TRUE);
+}
+
+// A name too long for a slot, or a fifth at once, is not removed by the
+// handler; it is written all the same. Called with the lock held.
+void remember_temporary(const std::filesystem::path& name)
+{
+    const std::wstring& text = name.native();
+    if (text.size() >= LONGEST_NAME) return;
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        if (temporary_in_use[k]) continue;
+        std::copy(text.begin(), text.end(), temporary_names[k]);
+        temporary_names[k][text.size()] = L'\0';
+        temporary_in_use[k] = true;
+        return;
+    }
+}
+
+// A new file of that name, opened for writing in binary mode (and not
+// inherited), which the control handler may delete while it is open; -1
+// with the system's error in `error` where it cannot be made.
+int create_temporary(const std::filesystem::path& name, DWORD& error)
+{
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return -1;
+    }
+    const int file = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (file < 0) {
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        CloseHandle(handle);
+    }
+    return file;
+}
+
 // The temporary file beside the target, written, handed to the disk, with
 // the old file's attributes.
 std::string write_temporary(const FinalTarget& target, std::string_view bytes, std::filesystem::path& temporary)
 {
+    guard_writes();
     int file;
+    DWORD create_error = 0;
     do {
         temporary = temporary_name_beside(target.path);
-        file = _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                      _S_IREAD | _S_IWRITE);
-    } while (file < 0 && errno == EEXIST);
+        AcquireSRWLockExclusive(&temporaries_lock);
+        file = create_temporary(temporary, create_error);
+        if (file >= 0) remember_temporary(temporary);
+        ReleaseSRWLockExclusive(&temporaries_lock);
+    } while (file < 0 && (create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS));
     if (file < 0) {
         temporary.clear();
-        return cannot_write(error_text(errno));
+        return cannot_write(reason_of(create_error));
     }
     bool written = write_all(file, bytes) && _commit(file) == 0;
     int error = errno;
@@ -240,6 +311,7 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
     }
     if (!written) {
         _wunlink(temporary.c_str());
+        forget_temporary(temporary);
         temporary.clear();
         return cannot_write(error_text(error));
     }
@@ -248,8 +320,14 @@ std::string write_temporary(const FinalTarget& target, std::string_view bytes, s
 
 } // namespace
 
-// Nothing to forget: no handler removes temporary files here.
-void forget_temporary(const std::filesystem::path&) {}
+void forget_temporary(const std::filesystem::path& name)
+{
+    AcquireSRWLockExclusive(&temporaries_lock);
+    for (int k = 0; k < MOST_TEMPORARIES; ++k) {
+        if (temporary_in_use[k] && name.native() == temporary_names[k]) temporary_in_use[k] = false;
+    }
+    ReleaseSRWLockExclusive(&temporaries_lock);
+}
 
 std::string stage_target(const std::filesystem::path& name, std::string_view bytes, StagedFile& staged)
 {

@@ -38,8 +38,9 @@ std::string replace_target(const StagedFile& staged);
 // The temporary file `name` is renamed or removed: a signal that ends the
 // run need not remove it any more. On POSIX systems the temporary files are
 // removed on SIGINT, SIGTERM and SIGHUP, and SIGXFSZ is ignored so that a
-// write past the file size limit fails with EFBIG. Not on Windows, where
-// Ctrl+C ends a console program by ExitProcess and a temporary file stays.
+// write past the file size limit fails with EFBIG. On Windows, a console
+// control handler removes them on Ctrl+C, Ctrl+Break, the console closed,
+// logoff and shutdown, and lets the default handler end the process.
 void forget_temporary(const std::filesystem::path& name);
 
 // Writes staged.direct_bytes to the target (or its open descriptor)

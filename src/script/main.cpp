@@ -113,7 +113,7 @@ std::optional<ScriptTranslation> read_script_translation(const std::string& name
     ScriptTranslation texts{&translation, *format, std::vector<const TranslationEntry*>(walked.messages.size())};
     const CodeTexts code_texts_of_table = code_texts(table);
     TranslationMatcher matcher(walked, code_texts_of_table);
-    for (const TranslationEntry& entry : translation.entries) {
+    const auto on_entry = [&](const TranslationEntry& entry) {
         const EntryMatch match = matcher.match(entry);
         if (!match.problem.empty()) {
             report(err, FilePlace{shown_name, entry.line}, match.problem);
@@ -130,7 +130,12 @@ std::optional<ScriptTranslation> read_script_translation(const std::string& name
                            "or the other way round: msgfmt --check refuses such an entry");
             }
         }
-    }
+    };
+    const auto on_repeat = [&](const RepeatedEntry& repeat) {
+        report(err, FilePlace{shown_name, repeat.line}, matcher.repeat_problem(repeat));
+        wrong = true;
+    };
+    for_each_in_file_order(translation, on_entry, on_repeat);
     if (const TranslationError verdict = matcher.originals_verdict(); !verdict.message.empty()) {
         report(err, FilePlace{shown_name, verdict.line}, verdict.message);
     }

@@ -2,10 +2,8 @@
 // and Python's csv module write it back (UTF-8 with or without the byte order
 // mark, CR LF or LF), the header row naming the columns.
 
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "shared/translation.h"
@@ -154,11 +152,8 @@ Translation read_csv_translation(std::string_view file)
         return translation;
     }
     const std::size_t new_text_column = translation_column ? *translation_column : *text_column;
-    // A record a line at most: room for them all at once, so that the list
-    // never stands twice in memory while it grows.
-    translation.entries.reserve(static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) + 1);
     CsvRecord record;
-    std::unordered_set<std::size_t> named; // the numbers named so far
+    TranslationEntries entries(translation);
     while (records.next(record)) {
         const auto cell = [&](std::size_t column) {
             return column < record.fields.size() ? record.fields[column] : std::string();
@@ -173,25 +168,22 @@ Translation read_csv_translation(std::string_view file)
                                    "' do not name a message (12 and 0xFB5C54, say)");
             continue;
         }
+        if (entries.repeated(*number, *offset, record.line)) continue;
         TranslationEntry entry;
         entry.number = *number;
         entry.offset = *offset;
         entry.line = entry.text_line = record.line;
-        // A message named again is that line's error when matched; its
-        // texts are not kept, so that a file naming one message over and
-        // over costs little more than its lines.
-        if (named.insert(*number).second) {
-            if (translation_column && text_column) entry.original = cell(*text_column);
-            if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
-            if (!kept_columns.empty()) {
-                entry.fields = std::make_shared<TranslatorFields>();
-                for (const std::size_t column : kept_columns) entry.fields->kept.push_back(cell(column));
-            }
+        if (translation_column && text_column) entry.original = cell(*text_column);
+        if (const std::string text = cell(new_text_column); !text.empty()) entry.text = text;
+        if (!kept_columns.empty()) {
+            entry.fields = std::make_shared<TranslatorFields>();
+            for (const std::size_t column : kept_columns) entry.fields->kept.push_back(cell(column));
         }
         translation.entries.push_back(std::move(entry));
     }
     if (records.unclosed_at() != 0) {
         translation.entries.clear();
+        translation.repeats.clear();
         translation.errors.clear();
         error(records.unclosed_at(), "a quoted field that is never closed");
     }

@@ -113,6 +113,7 @@ Translation read_json_translation(std::string_view file)
         return translation;
     }
     const std::vector<std::size_t> lines = message_lines(file);
+    TranslationEntries entries(translation);
     for (std::size_t k = 0; k < messages->size(); ++k) {
         const Json& message = (*messages)[k];
         const std::size_t line = k < lines.size() ? lines[k] : 1;
@@ -156,7 +157,7 @@ Translation read_json_translation(std::string_view file)
                 entry.fields->kept.push_back(member_text(name, value));
             }
         }
-        if (!wrong) translation.entries.push_back(std::move(entry));
+        if (!wrong && !entries.repeated(entry.number, entry.offset, line)) translation.entries.push_back(std::move(entry));
     }
     return translation;
 }

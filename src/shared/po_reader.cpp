@@ -36,6 +36,7 @@ private:
 
     std::string_view file_;
     Translation translation_;
+    TranslationEntries entries_{translation_};
     PoEntry entry_;
     std::string* continued_ = nullptr; // the string that a line of only a string goes on
     std::string ignored_;              // a plural form's, read only for its errors
@@ -251,6 +252,7 @@ void PoReader::finish_entry()
             return;
         }
     }
+    if (entries_.repeated(place->number, place->offset, entry.line)) return;
     TranslationEntry read;
     read.number = place->number;
     read.offset = place->offset;

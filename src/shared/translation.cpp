@@ -55,6 +55,14 @@ std::optional<TranslationFormat> translation_format_of_name(std::string_view nam
     return translation_format_named(extension);
 }
 
+bool TranslationEntries::repeated(std::size_t number, std::uint32_t offset, std::size_t line)
+{
+    if (named_.emplace(number, offset).second) return false;
+    translation_.repeats.push_back(
+        {static_cast<std::uint32_t>(number), offset, line, translation_.entries.size()});
+    return true;
+}
+
 Translation read_translation(TranslationFormat format, std::string_view file)
 {
     switch (format) {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A translation as a team hands it back, read from one of the formats that
@@ -52,13 +54,51 @@ struct TranslationError {
     std::string message;
 };
 
+// A line that names a message an earlier line named at the same offset.
+// It is always an error (the message named twice, or the earlier line's own
+// error about the place), so it is kept as no more than its place: a file
+// naming one message over and over costs little more than its own bytes.
+struct RepeatedEntry {
+    std::uint32_t number = 0, offset = 0;
+    std::size_t line = 0;
+    std::size_t before = 0; // the entries that come before it in the file
+};
+
 struct Translation {
-    std::vector<TranslationEntry> entries;
+    std::vector<TranslationEntry> entries; // the first line to name each message at each offset
+    std::vector<RepeatedEntry> repeats;    // every later one, in the file's order
     std::vector<TranslationError> errors;
     std::optional<PoHeader> po_header;
     // A CSV's names of the columns that are not the script's; a JSON's
     // members of the top object that are not the script's, as "\"name\": value".
     std::vector<std::string> kept;
+};
+
+// Each entry and each repeated line in the file's order: `on_entry` with a
+// TranslationEntry, `on_repeat` with a RepeatedEntry.
+template <typename OnEntry, typename OnRepeat>
+void for_each_in_file_order(const Translation& translation, OnEntry on_entry, OnRepeat on_repeat)
+{
+    auto repeat = translation.repeats.begin();
+    for (std::size_t k = 0; k <= translation.entries.size(); ++k) {
+        for (; repeat != translation.repeats.end() && repeat->before == k; ++repeat) on_repeat(*repeat);
+        if (k < translation.entries.size()) on_entry(translation.entries[k]);
+    }
+}
+
+// What a reader gives each message it finds named, in the file's order: the
+// first line to name a message at an offset becomes an entry, a later one a
+// repeat.
+class TranslationEntries {
+public:
+    explicit TranslationEntries(Translation& translation) : translation_(translation) {}
+    // True, once it is added to the repeats, where the line names a message
+    // at an offset that an earlier line named; else the caller makes the entry.
+    bool repeated(std::size_t number, std::uint32_t offset, std::size_t line);
+
+private:
+    Translation& translation_;
+    std::set<std::pair<std::size_t, std::uint32_t>> named_;
 };
 
 enum TranslationFormat { TRANSLATION_PO, TRANSLATION_CSV, TRANSLATION_JSON };

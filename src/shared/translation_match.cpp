@@ -21,26 +21,37 @@ std::string message_place(std::size_t number, std::uint32_t offset)
     return place;
 }
 
+std::string TranslationMatcher::place_problem(std::size_t number, std::uint32_t offset) const
+{
+    const std::string place = message_place(number, offset);
+    const std::size_t count = walked_.messages.size();
+    if (number == 0 || number > count) {
+        return place + ": this image has " + std::to_string(count) + " messages: the translation was made from another image";
+    }
+    const Message& message = walked_.messages[number - 1];
+    if (message.offset != offset) {
+        return place + ": message #" + std::to_string(number) + " of this image is at " + hex_offset(message.offset) +
+               ": the translation was made from another image";
+    }
+    if (const auto first = named_on_.find(number); first != named_on_.end()) {
+        return place + " is named twice (first on line " + std::to_string(first->second) + ")";
+    }
+    return {};
+}
+
+std::string TranslationMatcher::repeat_problem(const RepeatedEntry& repeat) const
+{
+    return place_problem(repeat.number, repeat.offset);
+}
+
 EntryMatch TranslationMatcher::match(const TranslationEntry& entry)
 {
     EntryMatch found;
+    found.problem = place_problem(entry.number, entry.offset);
+    if (!found.problem.empty()) return found;
+    named_on_.emplace(entry.number, entry.line);
     const std::string place = message_place(entry.number, entry.offset);
-    const std::size_t count = walked_.messages.size();
-    if (entry.number == 0 || entry.number > count) {
-        found.problem = place + ": this image has " + std::to_string(count) +
-                        " messages: the translation was made from another image";
-        return found;
-    }
     const Message& message = walked_.messages[entry.number - 1];
-    if (message.offset != entry.offset) {
-        found.problem = place + ": message #" + std::to_string(entry.number) + " of this image is at " +
-                        hex_offset(message.offset) + ": the translation was made from another image";
-        return found;
-    }
-    if (const auto [first, fresh] = named_on_.emplace(entry.number, entry.line); !fresh) {
-        found.problem = place + " is named twice (first on line " + std::to_string(first->second) + ")";
-        return found;
-    }
     const std::string old_text = message_text(message, texts_);
     if (entry.original) {
         ++originals_;

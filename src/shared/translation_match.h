@@ -29,6 +29,10 @@ public:
     TranslationMatcher(const WalkedRegion& walked, const CodeTexts& texts) : walked_(walked), texts_(texts) {}
 
     EntryMatch match(const TranslationEntry& entry);
+    // Why a repeated line names no message (it never does): what match()
+    // says of a line naming its message again, once the entries before it
+    // are matched. Every repeat of one message at one offset has the same.
+    std::string repeat_problem(const RepeatedEntry& repeat) const;
 
     std::size_t named() const { return named_on_.size(); } // messages named without a problem
 
@@ -40,6 +44,9 @@ public:
     TranslationError originals_verdict() const;
 
 private:
+    // Why `number` at `offset` names no message of this image, or named
+    // again; empty when it names one for the first time.
+    std::string place_problem(std::size_t number, std::uint32_t offset) const;
     struct Edited {
         std::size_t number, line;
     };

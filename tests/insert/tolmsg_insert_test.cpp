@@ -413,4 +413,35 @@ TEST_F(TolmsgInsert, EveryErrorInLineOrder)
     EXPECT_FALSE(std::filesystem::exists(dir / "new.bps"));
 }
 
+// A line that names a message again is its own error, in its place among
+// the others even where several entries share a line, before the verdict on
+// the original texts.
+TEST_F(TolmsgInsert, RepeatedLinesAreErrorsInTheirPlaces)
+{
+    write_rom_image(dir / "game.z64", REGION);
+    write_file(dir / "ja.json",
+               "[{\"number\": 2, \"offset\": 16473183, \"translation\": \"\\u00FC\"},"
+               " {\"number\": 2, \"offset\": 16473183, \"translation\": \"A\"},"
+               " {\"number\": 1, \"offset\": 16473172, \"text\": \"X\", \"translation\": \"A\"},"
+               " {\"number\": 2, \"offset\": 16473183},\n"
+               " {\"number\": 1, \"offset\": 16473172, \"translation\": \"B\"},\n"
+               " {\"number\": 9, \"offset\": 1}, {\"number\": 2, \"offset\": 1}, {\"number\": 9, \"offset\": 1}]");
+    const RunResult result = run({"--output", "new.z64", "game.z64", "ja.json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              console_text("tolmsg-insert: ja.json:1: #2 @0xFB5C5F: line 1, column 1: U+00FC '\u00FC': the table has no code for it\n"
+                           "tolmsg-insert: ja.json:1: #2 @0xFB5C5F is named twice (first on line 1)\n"
+                           "tolmsg-insert: ja.json:1: #1 @0xFB5C54: its original text is not this image's: "
+                           "image \"{^}{05}\u304C\\n\u3071{12}\", file \"{^}X\"\n"
+                           "tolmsg-insert: ja.json:1: #2 @0xFB5C5F is named twice (first on line 1)\n"
+                           "tolmsg-insert: ja.json:1: the file's one original text is not this image's: "
+                           "the translation was made from another image (or with another table)\n"
+                           "tolmsg-insert: ja.json:2: #1 @0xFB5C54 is named twice (first on line 1)\n"
+                           "tolmsg-insert: ja.json:3: #9 @0x000001: this image has 5 messages: the translation was made from another image\n"
+                           "tolmsg-insert: ja.json:3: #2 @0x000001: message #2 of this image is at 0xFB5C5F: "
+                           "the translation was made from another image\n"
+                           "tolmsg-insert: ja.json:3: #9 @0x000001: this image has 5 messages: the translation was made from another image\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.z64"));
+}
+
 } // namespace
