@@ -105,7 +105,7 @@ TEST(TolmsgPointers, GivesTheSameListingInEveryByteOrder)
     EXPECT_TRUE(results[0].out.ends_with("# possible: single words that may point at a message by chance; remove the "
                                          "'#' to take one in\n#" + pointer_line(planted.possible) + "\n"));
     EXPECT_TRUE(results[0].err.starts_with(EXPECTED_LINES)) << results[0].err;
-    EXPECT_NE(results[0].err.find("\npossible word32 @0x00058A04 body #9 D=+0x7F250000\n"), std::string::npos);
+    EXPECT_NE(results[0].err.find(console_text("\npossible word32 @0x00058A04 body #9 D=+0x7F250000\n")), std::string::npos);
     for (const RunResult& result : results) {
         EXPECT_EQ(result.out, results[0].out);
         EXPECT_EQ(result.err, results[0].err);
@@ -172,9 +172,9 @@ TEST(TolmsgPointers, ReadsTheImageFromStandardInputAndTellsItsHelpAndVersion)
     EXPECT_TRUE(from_stdin.out.starts_with(EXPECTED_LINES));
     const RunResult help = run_tolmsg_pointers(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: tolmsg-pointers [--listing OUT] [--all] IMAGE\n"));
+    EXPECT_TRUE(help.out.starts_with(console_text("usage: tolmsg-pointers [--listing OUT] [--all] IMAGE\n")));
     const RunResult version = run_tolmsg_pointers(dir.path(), {"--version"});
-    EXPECT_EQ(version.out, "tolmsg-pointers " TOLMSG_VERSION "\n");
+    EXPECT_EQ(version.out, console_text("tolmsg-pointers " TOLMSG_VERSION "\n"));
 }
 
 } // namespace
