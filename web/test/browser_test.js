@@ -1650,6 +1650,8 @@ test("the editor's box grows with its text, no line scrolled out of sight, and t
       assert.ok(longer.height > height, `#${number}: ${longer.height} > ${height}`);
       await page.keyboard.press("Escape");
       await answerLeave(page, "drop");
+      // The editor closes once the answer is taken: wait for it, as a busy machine may take a moment.
+      await page.waitForFunction(() => document.getElementById("editor-original").getClientRects().length === 0);
       assert.deepEqual((await seen(number)).texts, number === 4 ? ["message-text", "original-text"] : ["message-text"]);
     }
   }
