@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const CharTable table = fuzz_table();
-    const ImageInsert inserted = relocate_into_image(image, table, entries, listing, {(flags & 1) != 0, std::nullopt});
+    const ImageInsert inserted = relocate_into_image(image, table, entries, listing, {(flags & 1) != 0, std::nullopt, {}});
     for (const InsertProblem& problem : inserted.problems) {
         if (problem.fault) std::fprintf(stderr, "%s\n", problem.message.c_str());
         check(!problem.fault, "no fault of the program's own");
