@@ -108,7 +108,10 @@ std::vector<std::string> read_back_faults(const RelocatedImage& image)
         const RecordPlace now{message.offset, message.codes_offset};
         const std::string name = "#" + std::to_string(k + 1);
         if (now != after[k]) faults.push_back(name + " is at " + hex(now.header) + ", not at " + hex(after[k].header));
-        else if ((*image.pinned)[k] && now != before[k]) faults.push_back(name + " has no pointer, yet it moved");
+        // A pinned message keeps its header's offset; its body may still
+        // shift by a byte when its length crosses 255 and the header
+        // changes form.
+        else if ((*image.pinned)[k] && now.header != before[k].header) faults.push_back(name + " has no pointer, yet it moved");
     }
     for (const Pointer& pointer : *image.pointers) {
         const std::uint32_t from = std::min(pointer.offset, pointer.low_offset) / 4 * 4;

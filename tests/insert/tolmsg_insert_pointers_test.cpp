@@ -297,6 +297,21 @@ TEST_F(InsertWithPointers, PinnedMessagesStayAndTheStretchBetweenIsPacked)
                      {0xFB5C54, 0xFB5C5C, 0xFB5C64, 0xFB5C7C, 0xFB5C84, 0xFB5C88, 0xFB5C94, 0xFB5D9C}, 6102);
 }
 
+// #7 has no pointer and is 260 long; shortened below 256 its header turns
+// from two bytes into one, so its body starts a byte earlier while the
+// header stays where it was.
+TEST_F(InsertWithPointers, APinnedMessageShortenedPastItsLongHeaderStays)
+{
+    const GameImage game = game_image(0, 6102, {2, 3, 4});
+    write_game(game);
+    write_file(dir / "en.json", edits({{7, "AAAA"}}));
+    const RunResult result = run({"--pointers", "pointers.txt", "--output", "new.z64", "game.z64", "en.json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(script_texts("new.z64"), texts_with(7, "AAAA"));
+    expect_relocated(image_bytes(game.image), contents_of(dir / "new.z64"), game.pointers,
+                     {0xFB5C54, 0xFB5C60, 0xFB5C68, 0xFB5C74, 0xFB5C84, 0xFB5C88, 0xFB5C94, 0xFB5D9C}, 6102);
+}
+
 // --all-movable with no listing: the messages move, no pointer changes, the
 // summary says what the result rests on; words that were wrong stay, with a
 // warning, as no byte they cover changed.
