@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr const char* PROGRAM = "tolmsg-insert";
+
 constexpr const char* USAGE =
     "usage: tolmsg-insert [--table FILE] [--format po|csv|json] [--output NEW_IMAGE]\n"
     "                     [--patch PATCH.bps [--patch-order z64|v64|n64]]\n"
@@ -87,8 +89,6 @@ constexpr const char* HELP_BODY =
     "standard error when the new image or the patch goes to standard output;\n"
     "warnings go to standard error. On any error nothing is written.\n";
 
-int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-insert", status, out, err); }
-
 // What is checked of the outputs before anything is read: none is an input
 // and no two are one file (else status 2), and none sends an image or a
 // patch to a terminal (else status 1). `data_to_out` tells whether one goes
@@ -104,13 +104,12 @@ int check_outputs(const InsertOptions& options, bool& data_to_out, std::FILE* er
     if (options.pointers) inputs.push_back(*options.pointers);
     if (const std::string clash = outputs_clash(inputs, names);
         !clash.empty()) {
-        report_command_line_error(err, "tolmsg-insert", clash);
+        report_command_line_error(err, PROGRAM, clash);
         return 2;
     }
     for (const auto& [name, what] : outputs) {
         if (binary_to_terminal(name)) {
-            std::fprintf(err, "tolmsg-insert: standard output is a terminal: %s is not written to one; send it to "
-                              "a file or a pipe\n", what);
+            report_binary_to_terminal(err, PROGRAM, what);
             return 1;
         }
         data_to_out = data_to_out || is_standard_output(name);
@@ -122,24 +121,21 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const InsertCommandLine command = parse_insert_command_line(args);
     if (!command.error.empty()) {
-        report_command_line_error(err, "tolmsg-insert", command.error);
+        report_command_line_error(err, PROGRAM, command.error);
         return 2;
     }
     switch (command.options.action) {
     case InsertOptions::HELP:
-        std::fputs(USAGE, out);
-        std::fputs(HELP_BODY, out);
-        return finish(0, out, err);
+        return print_help(PROGRAM, USAGE, HELP_BODY, out, err);
     case InsertOptions::VERSION:
-        std::fputs("tolmsg-insert " TOLMSG_VERSION "\n", out);
-        return finish(0, out, err);
+        return print_version(PROGRAM, TOLMSG_VERSION, out, err);
     case InsertOptions::RUN:
         break;
     }
     const InsertOptions& options = command.options;
     bool data_to_out = false;
     if (const int refused = check_outputs(options, data_to_out, err); refused != 0) return refused;
-    return finish(run_insert(options, data_to_out ? err : out, err), out, err);
+    return finish_output(PROGRAM, run_insert(options, data_to_out ? err : out, err), out, err);
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr const char* PROGRAM = "tolmsg-pointers";
+
 constexpr const char* USAGE =
     "usage: tolmsg-pointers [--listing OUT] [--all] IMAGE\n"
     "       tolmsg-pointers --help | --version\n";
@@ -49,34 +51,29 @@ constexpr const char* HELP_BODY =
     "A file written is replaced whole, or not at all; a link is written\n"
     "through to its target, and a FIFO or a device is written to directly.\n";
 
-int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-pointers", status, out, err); }
-
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const PointersCommandLine command = parse_pointers_command_line(args);
     if (!command.error.empty()) {
-        report_command_line_error(err, "tolmsg-pointers", command.error);
+        report_command_line_error(err, PROGRAM, command.error);
         return 2;
     }
     const PointersOptions& options = command.options;
     switch (options.action) {
     case PointersOptions::HELP:
-        std::fputs(USAGE, out);
-        std::fputs(HELP_BODY, out);
-        return finish(0, out, err);
+        return print_help(PROGRAM, USAGE, HELP_BODY, out, err);
     case PointersOptions::VERSION:
-        std::fputs("tolmsg-pointers " TOLMSG_VERSION "\n", out);
-        return finish(0, out, err);
+        return print_version(PROGRAM, TOLMSG_VERSION, out, err);
     case PointersOptions::RUN:
         break;
     }
     std::vector<std::string> outputs{"-"};
     if (!options.listing.empty() && !is_standard_output(options.listing)) outputs.push_back(options.listing);
     if (const std::string clash = outputs_clash({options.image}, outputs); !clash.empty()) {
-        report_command_line_error(err, "tolmsg-pointers", clash);
+        report_command_line_error(err, PROGRAM, clash);
         return 2;
     }
-    return finish(run_pointers(options, out, err), out, err);
+    return finish_output(PROGRAM, run_pointers(options, out, err), out, err);
 }
 
 } // namespace

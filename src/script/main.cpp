@@ -9,7 +9,6 @@
 // end, 1 after an error (the messages up to a cut in the image are printed
 // first) and 2 after a wrong command line.
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,6 +32,8 @@
 #endif
 
 namespace {
+
+constexpr const char* PROGRAM = "tolmsg-script";
 
 constexpr const char* USAGE =
     "usage: tolmsg-script [--format FORMAT] [--table FILE] [--translation FILE] IMAGE\n"
@@ -59,7 +60,7 @@ constexpr const char* HELP_BODY =
 // "tolmsg-script: FILE: message" where it does not.
 void report(std::FILE* err, const FilePlace& place, const std::string& message)
 {
-    report_at(err, "tolmsg-script", place, message);
+    report_at(err, PROGRAM, place, message);
 }
 
 void report(std::FILE* err, const std::string& file, const std::string& message)
@@ -175,23 +176,18 @@ int dump_script(const ScriptOptions& options, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-script", status, out, err); }
-
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const ScriptCommandLine command = parse_script_command_line(args);
     if (!command.error.empty()) {
-        report_command_line_error(err, "tolmsg-script", command.error);
+        report_command_line_error(err, PROGRAM, command.error);
         return 2;
     }
     switch (command.options.action) {
     case ScriptOptions::HELP:
-        std::fputs(USAGE, out);
-        std::fputs(HELP_BODY, out);
-        return finish(0, out, err);
+        return print_help(PROGRAM, USAGE, HELP_BODY, out, err);
     case ScriptOptions::VERSION:
-        std::fputs("tolmsg-script " TOLMSG_VERSION "\n", out);
-        return finish(0, out, err);
+        return print_version(PROGRAM, TOLMSG_VERSION, out, err);
     case ScriptOptions::RUN:
         break;
     }
@@ -199,10 +195,10 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     std::vector<std::string> inputs{options.image, options.table};
     if (options.translation) inputs.push_back(*options.translation);
     if (const std::string clash = outputs_clash(inputs, {"-"}); !clash.empty()) {
-        report_command_line_error(err, "tolmsg-script", clash);
+        report_command_line_error(err, PROGRAM, clash);
         return 2;
     }
-    return finish(dump_script(options, out, err), out, err);
+    return finish_output(PROGRAM, dump_script(options, out, err), out, err);
 }
 
 } // namespace

@@ -29,6 +29,12 @@ void report_command_line_error(std::FILE* err, const char* program, const std::s
     std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, error.c_str(), program);
 }
 
+void report_binary_to_terminal(std::FILE* err, const char* program, const char* what)
+{
+    std::fprintf(err, "%s: standard output is a terminal: %s is not written to one; send it to a file or a pipe\n",
+                 program, what);
+}
+
 std::string shown_file_name(const std::string& operand) { return operand == "-" ? "<stdin>" : operand; }
 
 int finish_output(const char* program, int status, std::FILE* out, std::FILE* err)
@@ -37,4 +43,17 @@ int finish_output(const char* program, int status, std::FILE* out, std::FILE* er
     if (std::fflush(out) == 0 && !std::ferror(out)) return status;
     std::fprintf(err, "%s: write error: %s\n", program, error_text(errno).c_str());
     return 1;
+}
+
+int print_help(const char* program, const char* usage, const char* body, std::FILE* out, std::FILE* err)
+{
+    std::fputs(usage, out);
+    std::fputs(body, out);
+    return finish_output(program, 0, out, err);
+}
+
+int print_version(const char* program, const char* version, std::FILE* out, std::FILE* err)
+{
+    std::fprintf(out, "%s %s\n", program, version);
+    return finish_output(program, 0, out, err);
 }

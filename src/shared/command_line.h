@@ -30,9 +30,19 @@ void report_at(std::FILE* err, const char* program, const FilePlace& place, cons
 // A wrong command line, on `err`: what is wrong, and where to read more.
 void report_command_line_error(std::FILE* err, const char* program, const std::string& error);
 
+// Binary data refused on a terminal, on `err`: "PROGRAM: standard output is
+// a terminal: WHAT is not written to one; ...".
+void report_binary_to_terminal(std::FILE* err, const char* program, const char* what);
+
 // A file operand as messages name it: "<stdin>" for "-".
 std::string shown_file_name(const std::string& operand);
 
 // Every run of a companion program ends here: output that could not be
 // written turns any status into 1, said on `err` as "PROGRAM: write error: ...".
 int finish_output(const char* program, int status, std::FILE* out, std::FILE* err);
+
+// --help: the usage, then the body, on `out`; the run finished as above.
+int print_help(const char* program, const char* usage, const char* body, std::FILE* out, std::FILE* err);
+
+// --version: "PROGRAM VERSION" on `out`; the run finished as above.
+int print_version(const char* program, const char* version, std::FILE* out, std::FILE* err);

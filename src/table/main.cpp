@@ -12,7 +12,6 @@
 // find also when no word is found) and 2 after a wrong command line. A table
 // or a listing is written whole or not at all.
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -38,6 +37,8 @@
 #endif
 
 namespace {
+
+constexpr const char* PROGRAM = "tolmsg-table";
 
 constexpr const char* USAGE =
     "usage: tolmsg-table build LISTING [TABLE]\n"
@@ -84,7 +85,7 @@ constexpr const char* HELP_BODY =
 // of a listing, "tolmsg-table: FILE: message" where it does not.
 void report(std::FILE* err, const FilePlace& place, const std::string& message)
 {
-    report_at(err, "tolmsg-table", place, message);
+    report_at(err, PROGRAM, place, message);
 }
 
 void report(std::FILE* err, const std::string& file, const std::string& message)
@@ -217,7 +218,7 @@ int find(const TableOptions& options, std::FILE* out, std::FILE* err)
     return status;
 }
 
-int finish(int status, std::FILE* out, std::FILE* err) { return finish_output("tolmsg-table", status, out, err); }
+int finish(int status, std::FILE* out, std::FILE* err) { return finish_output(PROGRAM, status, out, err); }
 
 // The files a command reads and writes ("-" for standard input and output),
 // for the check that no output is an input.
@@ -240,27 +241,23 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     const TableCommandLine command = parse_table_command_line(args);
     if (!command.error.empty()) {
-        report_command_line_error(err, "tolmsg-table", command.error);
+        report_command_line_error(err, PROGRAM, command.error);
         return 2;
     }
     const TableOptions& options = command.options;
     const auto [inputs, outputs] = files_of(options);
     if (const std::string clash = outputs_clash(inputs, outputs); !clash.empty()) {
-        report_command_line_error(err, "tolmsg-table", clash);
+        report_command_line_error(err, PROGRAM, clash);
         return 2;
     }
     switch (options.action) {
     case TableOptions::HELP:
-        std::fputs(USAGE, out);
-        std::fputs(HELP_BODY, out);
-        return finish(0, out, err);
+        return print_help(PROGRAM, USAGE, HELP_BODY, out, err);
     case TableOptions::VERSION:
-        std::fputs("tolmsg-table " TOLMSG_VERSION "\n", out);
-        return finish(0, out, err);
+        return print_version(PROGRAM, TOLMSG_VERSION, out, err);
     case TableOptions::BUILD:
         if (binary_to_terminal(options.table)) {
-            std::fputs("tolmsg-table: standard output is a terminal: the table is not written to one; send it to a "
-                       "file or a pipe\n", err);
+            report_binary_to_terminal(err, PROGRAM, "the table");
             return 1;
         }
         return finish(build(options.listing, options.table, out, err), out, err);
