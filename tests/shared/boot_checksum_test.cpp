@@ -1,7 +1,7 @@
 // The header's checksum words, against the tests' own computation written
 // plainly from the boot code's algorithm, for every chip.
 
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,41 +11,15 @@
 
 #include "shared/boot_checksum.h"
 #include "shared/crc32.h"
+#include "support/boot_chip.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::uint32_t read_word(const Bytes& image, std::size_t at)
-{
-    return std::uint32_t{image[at]} << 24 | std::uint32_t{image[at + 1]} << 16 | std::uint32_t{image[at + 2]} << 8 |
-           image[at + 3];
-}
-
 void put_word(Bytes& image, std::size_t at, std::uint32_t word)
 {
     for (int k = 0; k < 4; ++k) image[at + k] = static_cast<unsigned char>(word >> (24 - 8 * k));
-}
-
-// The algorithm as the boot code runs it, in 64-bit arithmetic.
-BootChecksum plain_checksum(const Bytes& image, std::uint32_t seed, int chip)
-{
-    std::uint64_t t1 = seed, t2 = seed, t3 = seed, t4 = seed, t5 = seed, t6 = seed;
-    const std::uint64_t mask = 0xFFFFFFFF;
-    for (std::size_t at = 0x1000; at < 0x101000; at += 4) {
-        const std::uint32_t d = read_word(image, at);
-        const std::uint32_t r = std::rotl(d, static_cast<int>(d & 31));
-        if (t6 + d > mask) t4 = (t4 + 1) & mask;
-        t6 = (t6 + d) & mask;
-        t3 ^= d;
-        t5 = (t5 + r) & mask;
-        t2 ^= t2 > d ? r : t6 ^ d;
-        const std::uint64_t added = chip == 6105 ? read_word(image, 0x750 + (at & 0xFF)) : t5;
-        t1 = (t1 + (added ^ d)) & mask;
-    }
-    if (chip == 6103) return {static_cast<std::uint32_t>((t6 ^ t4) + t3), static_cast<std::uint32_t>((t5 ^ t2) + t1)};
-    if (chip == 6106) return {static_cast<std::uint32_t>(t6 * t4 + t3), static_cast<std::uint32_t>(t5 * t2 + t1)};
-    return {static_cast<std::uint32_t>(t6 ^ t4 ^ t3), static_cast<std::uint32_t>(t5 ^ t2 ^ t1)};
 }
 
 Bytes random_image(unsigned seed)
@@ -63,13 +37,11 @@ Bytes random_image(unsigned seed)
 struct ChipCase {
     BootChip chip;
     int number;
-    std::uint32_t seed;
 };
 
 const ChipCase CHIP_CASES[] = {
-    {BootChip::CIC_6101, 6101, 0xF8CA4DDC}, {BootChip::CIC_6102, 6102, 0xF8CA4DDC},
-    {BootChip::CIC_6103, 6103, 0xA3886759}, {BootChip::CIC_6105, 6105, 0xDF26F436},
-    {BootChip::CIC_6106, 6106, 0x1FEA617A},
+    {BootChip::CIC_6101, 6101}, {BootChip::CIC_6102, 6102}, {BootChip::CIC_6103, 6103},
+    {BootChip::CIC_6105, 6105}, {BootChip::CIC_6106, 6106},
 };
 
 TEST(BootChecksum, AgreesWithThePlainComputationForEveryChip)
@@ -77,7 +49,7 @@ TEST(BootChecksum, AgreesWithThePlainComputationForEveryChip)
     for (unsigned seed = 1; seed <= 3; ++seed) {
         const Bytes image = random_image(seed);
         for (const ChipCase& chip : CHIP_CASES) {
-            EXPECT_EQ(boot_checksum(image, chip.chip), plain_checksum(image, chip.seed, chip.number))
+            EXPECT_EQ(boot_checksum(image, chip.chip), plain_boot_checksum(image, chip.number))
                 << chip.number << " seed " << seed;
         }
     }
@@ -118,44 +90,17 @@ TEST(BootChecksum, TheHeaderTellsItsChip)
     }
 }
 
-// Four bytes that, put at the end of what a CRC-32 has read so far, make
-// it `target`: the register after them depends on their table indices only.
-void forge_crc_tail(Bytes& bytes, std::size_t tail_at, std::uint32_t target)
-{
-    std::uint32_t table[256];
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t crc = n;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-        table[n] = crc;
-    }
-    unsigned char index[4];
-    std::uint32_t wanted = ~target;
-    for (int k = 3; k >= 0; --k) {
-        std::uint32_t n = 0;
-        while (table[n] >> 24 != wanted >> 24) ++n;
-        index[k] = static_cast<unsigned char>(n);
-        wanted = (wanted ^ table[n]) << 8;
-    }
-    const std::string_view before(reinterpret_cast<const char*>(bytes.data()) + 0x40, tail_at - 0x40);
-    std::uint32_t reg = ~crc32(before);
-    for (int k = 0; k < 4; ++k) {
-        bytes[tail_at + k] = static_cast<unsigned char>((reg ^ index[k]) & 0xFF);
-        reg = reg >> 8 ^ table[index[k]];
-    }
-}
-
 TEST(BootChecksum, TheBootCodeTellsItsChip)
 {
     Bytes image = random_image(6);
     EXPECT_EQ(chip_of_boot_code(image), std::nullopt);
-    const std::pair<BootChip, std::uint32_t> known[] = {
-        {BootChip::CIC_6101, 0x6170A4A1}, {BootChip::CIC_6102, 0x90BB6CB5}, {BootChip::CIC_6103, 0x0B050EE0},
-        {BootChip::CIC_6105, 0x98BC2C86}, {BootChip::CIC_6106, 0xACC8580A},
-    };
-    for (const auto& [chip, crc] : known) {
-        forge_crc_tail(image, 0xFFC, crc);
+    for (const ChipCase& chip : CHIP_CASES) {
+        const std::uint32_t crc = boot_code_crc(chip.number);
+        std::string boot_code(image.begin(), image.begin() + 0x1000);
+        forge_crc_tail(boot_code, 0x40, 0xFFC, crc);
+        std::copy(boot_code.begin(), boot_code.end(), image.begin());
         ASSERT_EQ(crc32({reinterpret_cast<const char*>(image.data()) + 0x40, 0x1000 - 0x40}), crc);
-        EXPECT_EQ(chip_of_boot_code(image), chip) << boot_chip_name(chip);
+        EXPECT_EQ(chip_of_boot_code(image), chip.chip) << chip.number;
     }
     EXPECT_EQ(chip_of_boot_code(Bytes(0x800)), std::nullopt);
 }
