@@ -1,6 +1,7 @@
 #include "insert/image_insert.h"
 
 #include <cstring>
+#include <utility>
 
 #include "shared/image_bytes.h"
 #include "message_decoder.h"
@@ -24,6 +25,18 @@ bool same_outside(std::string_view before, std::string_view after, RomByteOrder 
 }
 
 } // namespace
+
+void take_region_results(ImageInsert& inserted, RegionInsert& region)
+{
+    inserted.changes = std::move(region.changes);
+    inserted.problems = std::move(region.problems);
+    inserted.repeat_problems = std::move(region.repeat_problems);
+    inserted.warnings = std::move(region.warnings);
+    inserted.named = region.named;
+    inserted.kept = region.kept;
+    inserted.untranslated = region.untranslated;
+    inserted.free_bytes = region.free_bytes;
+}
 
 std::string image_refusal(std::string_view image)
 {
@@ -49,14 +62,7 @@ ImageInsert insert_into_image(std::string_view image, const CharTable& table, co
     const std::string region = big_endian_bytes(image, order, start, std::uint64_t{end} - start + 2);
     const TextEncoder encoder(table);
     RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, checks, {}, repeats);
-    inserted.changes = std::move(region_insert.changes);
-    inserted.problems = std::move(region_insert.problems);
-    inserted.repeat_problems = std::move(region_insert.repeat_problems);
-    inserted.warnings = std::move(region_insert.warnings);
-    inserted.named = region_insert.named;
-    inserted.kept = region_insert.kept;
-    inserted.untranslated = region_insert.untranslated;
-    inserted.free_bytes = region_insert.free_bytes;
+    take_region_results(inserted, region_insert);
     if (!inserted.problems.empty() || !inserted.repeat_problems.empty()) return inserted;
 
     const std::size_t region_size = std::size_t{end} - start + 1;

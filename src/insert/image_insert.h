@@ -33,6 +33,10 @@ struct ImageInsert {
     std::string command_line_error;
 };
 
+// The region's changes, problems, warnings and totals moved into the
+// image's (the new region, the places and what moved stay in `region`).
+void take_region_results(ImageInsert& inserted, RegionInsert& region);
+
 // Why an image cannot take a translation at all (not an N64 image, or one
 // that ends inside the message region), or an empty text.
 std::string image_refusal(std::string_view image);

@@ -152,14 +152,7 @@ ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
     const TextEncoder encoder(table);
     const std::vector<bool> movable = movable_messages(listing, walked.messages.size(), options.all_movable);
     RegionInsert region_insert = insert_into_region(region, START, END, encoder, entries, options.checks, movable, repeats);
-    inserted.changes = std::move(region_insert.changes);
-    inserted.problems = std::move(region_insert.problems);
-    inserted.repeat_problems = std::move(region_insert.repeat_problems);
-    inserted.warnings = std::move(region_insert.warnings);
-    inserted.named = region_insert.named;
-    inserted.kept = region_insert.kept;
-    inserted.untranslated = region_insert.untranslated;
-    inserted.free_bytes = region_insert.free_bytes;
+    take_region_results(inserted, region_insert);
     inserted.moved = region_insert.moved;
     for (const LayoutStretch& stretch : region_insert.stretches) {
         if (stretch.changed) inserted.stretches.push_back(stretch);
