@@ -61,7 +61,7 @@ ImageInsert insert_into_image(std::string_view image, const CharTable& table, co
     // The region and the byte after it, which a walk may look at.
     const std::string region = big_endian_bytes(image, order, start, std::uint64_t{end} - start + 2);
     const TextEncoder encoder(table);
-    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, checks, {}, repeats);
+    RegionInsert region_insert = insert_into_region(region, start, end, encoder, entries, {checks, {}}, repeats);
     take_region_results(inserted, region_insert);
     if (!inserted.problems.empty() || !inserted.repeat_problems.empty()) return inserted;
 

@@ -150,8 +150,10 @@ ImageInsert relocate_into_image(std::string_view image, const CharTable& table,
     }
 
     const TextEncoder encoder(table);
-    const std::vector<bool> movable = movable_messages(listing, walked.messages.size(), options.all_movable);
-    RegionInsert region_insert = insert_into_region(region, START, END, encoder, entries, options.checks, movable, repeats);
+    const RegionInsertOptions region_options{options.checks,
+                                             movable_messages(listing, walked.messages.size(), options.all_movable)};
+    const std::vector<bool>& movable = region_options.movable;
+    RegionInsert region_insert = insert_into_region(region, START, END, encoder, entries, region_options, repeats);
     take_region_results(inserted, region_insert);
     inserted.moved = region_insert.moved;
     for (const LayoutStretch& stretch : region_insert.stretches) {

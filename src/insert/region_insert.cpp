@@ -178,8 +178,7 @@ bool message_changeable(const Message& message, std::uint32_t end)
 
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const TextChecks& checks, const std::vector<bool>& movable,
-                                const std::vector<RepeatedEntry>& repeats)
+                                const RegionInsertOptions& options, const std::vector<RepeatedEntry>& repeats)
 {
     RegionInsert inserted;
     inserted.region = std::string(region);
@@ -189,7 +188,7 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
     };
     const WalkedRegion walked = walk_region(as_bytes(region), start, end);
     const std::vector<std::size_t> spaces = message_spaces(walked, end);
-    const std::vector<bool> may_move = movable_messages(walked, end, movable);
+    const std::vector<bool> may_move = movable_messages(walked, end, options.movable);
 
     std::vector<std::size_t> used; // the bytes each record takes once the texts are in
     for (const Message& message : walked.messages) used.push_back(record_header_size(message.length) + message.length);
@@ -223,9 +222,9 @@ RegionInsert insert_into_region(std::string_view region, std::uint32_t start, st
                                          entry_index});
         }
         const std::vector<TextWarning> warnings =
-            fit.codes.empty() ? std::vector<TextWarning>() : text_warnings(message.codes, fit.codes, checks);
+            fit.codes.empty() ? std::vector<TextWarning>() : text_warnings(message.codes, fit.codes, options.checks);
         for (const TextWarning& warning : warnings) {
-            if (warning.about_codes && checks.strict) {
+            if (warning.about_codes && options.checks.strict) {
                 problem(entry.text_line, place + ": " + warning.message);
             } else {
                 inserted.warnings.push_back({entry.text_line, place + ": " + warning.message});

@@ -120,15 +120,18 @@ struct RegionInsert {
     std::int64_t free_bytes = 0;
 };
 
+struct RegionInsertOptions {
+    TextChecks checks;         // each changed message's text against its original
+    std::vector<bool> movable; // movable[k]: message k + 1 may move; past its end, or false, it keeps its offset
+};
+
 // `region` holds the big-endian image's bytes from `start` through `end`
-// and the byte after it where the image has one. Each changed message's
-// text is checked against its original as `checks` asks. A text longer than
-// its room is a problem, and is listed among `changes` too, with its length.
-// `movable[k]` tells whether message k + 1 may move; without it, or where it
-// is false, the message keeps its offset. A message whose record does not
-// end inside the region never moves. `repeats` are the translation's lines
-// that name a message again (each an error).
+// and the byte after it where the image has one. A text longer than its
+// room is a problem, and is listed among `changes` too, with its length. A
+// message whose record does not end inside the region never moves, even
+// when `options` says it may. `repeats` are the translation's lines that
+// name a message again (each an error).
 RegionInsert insert_into_region(std::string_view region, std::uint32_t start, std::uint32_t end,
                                 const TextEncoder& encoder, const std::vector<TranslationEntry>& entries,
-                                const TextChecks& checks = {}, const std::vector<bool>& movable = {},
+                                const RegionInsertOptions& options = {},
                                 const std::vector<RepeatedEntry>& repeats = {});
