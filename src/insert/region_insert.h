@@ -40,7 +40,8 @@ struct InsertProblem {
     bool fault = false;   // the program's own fault, found by the check after writing
     bool in_listing = false; // `line` is the pointer listing's, not the translation's
     bool too_long = false;   // a text longer than its message's room in place
-    bool over_room = false;  // a text longer than its room (listed among the changes too)
+    bool over_room = false;  // a text longer than its room (listed among the changes too); marks this
+                             // error, not the entry's others, which --check still prints
     // Of the translation's entries, the one it concerns (its index), so that
     // the repeated lines' errors take their places among the others; none
     // when it concerns no one entry.

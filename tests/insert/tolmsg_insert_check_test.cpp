@@ -111,6 +111,14 @@ TEST_F(InsertChecks, CheckReportsEverythingAndWritesNothing)
          "ja.json:2: warning: #3 @0xFB5C63: line 1 is 4 glyphs wide, more than 3\n"
          "2 messages changed, 0 kept as they were, 0 untranslated, " + NOTHING_OVER + "60623 bytes free in the region\n",
          "tolmsg-insert: ja.json:1: #1 @0xFB5C54: {11}{05} in another order than the original's {05}{11}\n"},
+        {"--strict and over the room: the change tells the room, the codes' error is still said",
+         {{1, "{11}AAAAAAAAA{05}"}},
+         {"--strict"},
+         1,
+         "#1 @0xFB5C54 L=6 -> 12 (room 9, 3 over)\n"
+         "1 message changed, 0 kept as they were, 0 untranslated, 1 over its room by 3 bytes, "
+         "60617 bytes free in the region\n",
+         "tolmsg-insert: ja.json:1: #1 @0xFB5C54: {11}{05} in another order than the original's {05}{11}\n"},
         {"a character the table lacks is an error, its message not counted",
          {{1, "{05}C{11}"}, {2, "A{0B}\nB"}},
          {},
