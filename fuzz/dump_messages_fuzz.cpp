@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+#include "fuzz_check.h"
+
 #include "char_table.h"
 #include "message_decoder.h"
 #include "shared/record_walk.h"
@@ -29,14 +31,6 @@
 #include "support/walk_text.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // The plain walk of the records, on the image held in memory, printed as
 // tolmsg prints it.

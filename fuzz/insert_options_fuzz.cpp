@@ -6,22 +6,14 @@
 // again as a command line, parse to the same options.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "fuzz_check.h"
 
 #include "insert/insert_options.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 const char* format_name(TranslationFormat format)
 {

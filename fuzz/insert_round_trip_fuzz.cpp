@@ -23,23 +23,16 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "fuzz_check.h"
 
 #include "insert/region_insert.h"
 #include "shared/kana_voicing.h"
 #include "shared/message_room.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 constexpr std::uint32_t START = 0x100;
 

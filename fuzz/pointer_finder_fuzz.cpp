@@ -10,27 +10,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
+
 #include "message_decoder.h"
 #include "pointers/pointer_finder.h"
 #include "shared/pointer_value.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 struct Input {
     const std::uint8_t* data;

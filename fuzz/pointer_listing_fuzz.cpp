@@ -5,29 +5,17 @@
 // is written back to a line that reads as the same pointer.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
+
 #include "shared/pointer_listing.h"
-
-namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input = input_text(data, size);
     const PointerListing listing = read_pointer_listing(input);
     for (std::size_t k = 1; k < listing.errors.size(); ++k) {
         check(listing.errors[k - 1].line <= listing.errors[k].line, "errors come in line order");

@@ -21,10 +21,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "fuzz_check.h"
 
 #include "insert/image_relocate.h"
 #include "message_decoder.h"
@@ -34,14 +35,6 @@
 #include "shared/script_text.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 constexpr std::uint32_t START = MESSAGE_REGION_START, END = MESSAGE_REGION_END;
 constexpr std::size_t IMAGE_SIZE = 16 * 1024 * 1024;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_check.h"
+
 #include "char_table.h"
 #include "message_decoder.h"
 #include "shared/record_walk.h"
@@ -30,14 +32,6 @@
 #include "support/walk_text.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::FILE* stream_over(const std::string& bytes)
 {

@@ -12,25 +12,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fuzz_check.h"
 
 #include "table/kana_orders.h"
 #include "table/table_options.h"
 #include "shared/utf8.h"
 
 namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void check_order(const KanaOrder& order)
 {
@@ -55,7 +47,7 @@ void check_word(const KanaWord& word)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input = input_text(data, size);
 
     const ParsedWord word = parse_kana_word(input);
     if (word.error.empty()) check_word(word.word);

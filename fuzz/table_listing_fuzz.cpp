@@ -10,28 +10,16 @@
 // empty table, whose listing is empty and refused).
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
+
 #include "shared/table_listing.h"
-
-namespace {
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input = input_text(data, size);
 
     const BuiltTable built = build_table(input);
     check(built.bytes.size() == TABLE_FILE_SIZE, "a built table is 512 bytes");
