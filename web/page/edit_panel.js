@@ -185,7 +185,15 @@ function renderRoom(fit) {
     line.textContent = page.t("roomOnly", fit.room);
   }
   room.append(line);
-  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)) });
+  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)),
+                                roomFrom: fit.movable === undefined ? "own" : "stretch", moving: String(Boolean(fit.moved)) });
+  if (fit.movable !== undefined && !fit.failure) {
+    // Its room is what its stretch leaves it once the messages after it move.
+    const moving = document.createElement("p");
+    moving.className = fit.moved ? "moving" : "";
+    moving.textContent = page.t("stretchRoom") + (fit.moved ? page.t("movingMark", fit.moved, fit.moves ? fit.new_offset : null) : "");
+    room.append(moving);
+  }
   if (fit.errors && fit.errors.length) room.append(programLines("errors", fit.errors));
   const warnings = fit.warnings || [];
   room.dataset.warnings = String(warnings.length);
