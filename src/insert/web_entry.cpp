@@ -87,8 +87,9 @@ bool bears_on(const LayoutStretch& stretch, std::size_t k)
 }
 
 // fit_json's answer for a message whose room the layout gives, with
-// "moves" (its header goes elsewhere), "moved" (how many messages move,
-// as the layout now stands) and "new_offset".
+// "own_room" (the room it has in place), "moves" (its header goes
+// elsewhere), "moved" (how many messages move, as the layout now stands)
+// and "new_offset".
 std::string moving_fit_json(const Moving& state, std::size_t k, std::string_view text)
 {
     const Message& message = state.walked.messages[k];
@@ -124,6 +125,7 @@ std::string moving_fit_json(const Moving& state, std::size_t k, std::string_view
         }
     }
     answer["warnings"] = std::move(warnings);
+    answer["own_room"] = room_in_bytes(state.spaces[k]);
     answer["movable"] = messages[k].movable;
     answer["moves"] = laid.offsets[k] != message.offset;
     answer["moved"] = moved;
@@ -237,7 +239,9 @@ EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_set_pointers(const char* name)
 
 // The lengths the kept edits give their messages, [[number, L], ...]: the
 // layout takes their records at those sizes, every other message's as it
-// is. Replaces the lengths given before. {"lengths": N}.
+// is. Replaces the lengths given before. {"lengths": N, "free_bytes": F}:
+// F the region's bytes that no record takes once they are written, as
+// tolmsg-insert's totals count them.
 EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_set_lengths(const char* lengths)
 {
     if (!editor) return failure({"no image is open"});
@@ -252,7 +256,12 @@ EMSCRIPTEN_KEEPALIVE const char* tolmsg_editor_set_lengths(const char* lengths)
         moving->layout[number - 1].size = record_header_size(length) + length;
         ++taken;
     }
-    return answer_json({{"lengths", taken}});
+    auto free = static_cast<std::int64_t>(std::int64_t{MESSAGE_REGION_END} + 1 - MESSAGE_REGION_START);
+    for (const LayoutMessage& message : moving->layout) {
+        const auto inside = static_cast<std::int64_t>(std::int64_t{MESSAGE_REGION_END} + 1 - message.offset);
+        free -= std::min(static_cast<std::int64_t>(message.size), inside);
+    }
+    return answer_json({{"lengths", taken}, {"free_bytes", free}});
 }
 
 } // extern "C"

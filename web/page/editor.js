@@ -71,6 +71,7 @@ async function setEdits(list) {
     }
     renderMessage(number);
   }
+  if (list.some(({ number }) => number === page.editorNumber())) page.refreshOpenEditor();
   page.noteProgress(null);
   page.applySearch();
   await syncLengths();
@@ -81,7 +82,11 @@ async function setEdits(list) {
 // messages that may move are laid out with.
 async function syncLengths() {
   const lengths = [...edits.values()].filter((edit) => !fitProblem(edit.fit)).map((edit) => [edit.number, edit.fit.length]);
-  await page.setSessionLengths(lengths);
+  const state = work;
+  const set = await page.setSessionLengths(lengths);
+  if (work !== state || !state) return;
+  state.freeBytes = set.answer && set.answer.free_bytes !== undefined ? set.answer.free_bytes : null;
+  page.renderProgress();
 }
 
 // Every kept edit fitted again (the listing that messages move by has changed).
@@ -230,9 +235,13 @@ async function keepListing(listing) {
   work.listing = listing;
   await persist();
 }
+// The region's bytes that no record takes once the edits that can be
+// written are, as tolmsg-insert counts them; null until it has said.
+const freeBytes = () => (work && work.freeBytes !== undefined ? work.freeBytes : null);
 // How many edits the store offers back that are not restored yet.
 const offeredCount = () => (work && work.offered ? work.offered.edits.length : 0);
 
 Object.assign(page, { startEditing, stopEditing, renderEditorWords, keptEdits, editOf, editedTable, editing, editSession,
-                      editsSettled, offeredCount, setEdits, applyEdits, fitProblem, refitEdits, storedListing, keepListing });
+                      editsSettled, offeredCount, setEdits, applyEdits, fitProblem, refitEdits, storedListing, keepListing,
+                      freeBytes });
 })(window.tolmsgPage = window.tolmsgPage || {});

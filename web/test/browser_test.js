@@ -1959,6 +1959,49 @@ after(async () => {
 });
 
 // Checked last, over every page the tests opened.
+test("other files chosen while the editor holds text not kept: asked first (stay keeps the image and the text; keep stores it); restored or imported edits show in the open editor", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  await openEditor(page, 1);
+  await writeInEditor(page, "{05}やあ！");
+  const before = await startedCount(page);
+  await (await page.$("#rom")).uploadFile(dir("sample", "swapped.z64"));
+  assert.equal(await answerLeave(page, "stay"), "Message #1 has text that is not kept. Keep it, drop it, or go on editing?");
+  assert.deepEqual(await editorShown(page), { open: 1, text: "{05}やあ！", focus: "editor" });
+  assert.equal(await page.$eval("#rom", (input) => input.files[0].name), "sample.z64");
+  assert.equal(await startedCount(page), before);
+  await (await page.$("#rom")).uploadFile(dir("sample", "swapped.z64"));
+  await answerLeave(page, "keep");
+  await settle(page, before);
+  await chooseForEditing(page, "sample.z64");
+  assert.match(await page.$eval("#restore-text", (text) => text.textContent), /^1 edit of this image and table/);
+
+  // Restored while #1 is open with its own text: the editor shows the edit and its room.
+  const opened = await openEditor(page, 1);
+  assert.equal(opened.length, messages[0].length);
+  await page.click("#restore-edits");
+  await page.waitForFunction(() => document.getElementById("editor").value === "{05}やあ！");
+  const restored = await roomShown(page);
+  assert.ok(restored.length < messages[0].length, JSON.stringify(restored));
+  await page.click("#cancel-edit"); // nothing to ask: the editor holds the edit
+  await page.waitForFunction(() => document.getElementById("editor-panel").hidden);
+
+  // Imported while #3 is open: the same.
+  await openEditor(page, 3);
+  fs.writeFileSync(dir("sample", "open.json"), editsFile("sample.z64", [{ number: 3, text: "{05}いらっしゃい！" }]));
+  const started = await page.$eval("#import-status", (status) => Number(status.dataset.started || 0));
+  await (await page.$("#import-translation")).uploadFile(dir("sample", "open.json"));
+  await page.waitForFunction((count) => {
+    const { started, finished } = document.getElementById("import-status").dataset;
+    return Number(started) > count && finished === started;
+  }, { timeout: 30000 }, started);
+  await page.waitForFunction(() => document.getElementById("editor").value === "{05}いらっしゃい！");
+  assert.equal((await roomShown(page)).fits, true);
+  assert.equal((await editorShown(page)).open, 3);
+});
+
 // ---------------------------------------------------------------------------
 // Messages that move: the game's pointers to them found by tolmsg-pointers
 // in the page, or imported as a listing; the room a message has once the
@@ -2092,7 +2135,7 @@ test("a message grown past its room: the room its stretch leaves it, marked as m
   assert.ok(grown.length > messages[1].room && grown.length <= grown.room && grown.fits, JSON.stringify(grown));
   assert.deepEqual(await page.$eval("#editor-room", (room) => [room.dataset.roomFrom, room.dataset.moving,
                                                                 room.querySelector("p.moving").textContent]),
-                   ["stretch", "true", "Room: what its stretch leaves it once the messages after it move. Moves: 4 messages move."]);
+                   ["stretch", "true", `Room: what its stretch leaves it once the messages after it move (in place: ${messages[1].room} bytes). Moves: 4 messages move.`]);
   // The README's picture of it.
   await page.setViewport({ width: 860, height: 900 });
   const clip = await page.evaluate(() => {
@@ -2115,6 +2158,9 @@ test("a message grown past its room: the room its stretch leaves it, marked as m
   const native = nativeMovingInsert("moving.z64", "moving.found.txt", [{ number: 2, text: GROWN }]);
   assert.equal(native.status, 0, native.stderr.toString());
   assert.match(native.stdout.toString(), /4 messages moved/);
+  // The bytes left are the region's free bytes, as tolmsg-insert counts them.
+  assert.equal(await page.$eval("#changed-count", (line) => line.dataset.left),
+               /(\d+) bytes free in the region/.exec(native.stdout.toString())[1]);
   const bps = await download(page, "download-bps");
   assert.ok(bps.bytes.equals(native.outputs["new.bps"]), "the patch");
   const made = await download(page, "download-image");
