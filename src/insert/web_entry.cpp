@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@
 #include "shared/script_text.h"
 #include "shared/table_file.h"
 #include "shared/translation.h"
-#include "shared/translation_match.h"
 
 #include <nlohmann/json.hpp>
 
