@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser page into dist/web/: the programs tolmsg, tolmsg-script,
-# tolmsg-table and tolmsg-insert compiled to WebAssembly through the `web` preset
+# tolmsg-table, tolmsg-insert and tolmsg-pointers compiled to WebAssembly through the `web` preset
 # (Emscripten), each wrapped with its WebAssembly as NAME-program.js, beside
 # index.html and the page's code (page/*.js, from web/page/). The page opens
 # from disk and fetches nothing.
@@ -13,7 +13,7 @@ build_dir=${1:-build/web}
 # Debian's emscripten finds its node modules only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 cmake --preset web -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target tolmsg tolmsg-script tolmsg-table tolmsg-insert -j2
+cmake --build "$build_dir" --target tolmsg tolmsg-script tolmsg-table tolmsg-insert tolmsg-pointers -j2
 
 rm -rf dist/web
 mkdir -p dist/web/page
@@ -22,7 +22,7 @@ cp web/page/*.js dist/web/page/
 # The page loads each program with a <script> element (a file:// page may not
 # fetch): its factory's source, as a string it can start a worker from, and
 # its WebAssembly in base64.
-for program in tolmsg tolmsg-script tolmsg-table tolmsg-insert; do
+for program in tolmsg tolmsg-script tolmsg-table tolmsg-insert tolmsg-pointers; do
   node -e '
 const fs = require("fs");
 const [, folder, target, name] = process.argv;

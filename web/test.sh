@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script tolmsg-insert make_sample_rom make_workload
+cmake --build --preset default -j2 --target tolmsg tolmsg-table tolmsg-script tolmsg-insert tolmsg-pointers make_sample_rom make_workload
 bash web/build.sh
 # puppeteer-core never downloads a browser: the tests use the system's Chromium.
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)

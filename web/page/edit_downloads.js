@@ -4,7 +4,10 @@
 // tolmsg-script --translation with every kept edit, the way out that always
 // works. The report lists the messages written and the edits left out
 // apart. Nothing is made while edits kept in the browser wait to be
-// restored, nor a patch or an image that would change nothing.
+// restored, nor a patch or an image that would change nothing. With a
+// pointer listing (pointers.js) messages may move: tolmsg-insert is given it
+// with --pointers, and where it cannot tell the boot chip whose checksum the
+// header's words hold, the user is asked for it and it runs again with --cic.
 "use strict";
 (function (page) {
 
@@ -14,6 +17,11 @@ const reports = {
   left: { heading: document.getElementById("left-out-heading"), list: document.getElementById("left-out") },
 };
 const EDITS = "edits.json";
+const POINTERS = "pointers.txt";
+const cicQuestion = document.getElementById("cic-question");
+const cicText = document.getElementById("cic-text");
+const cicChoice = document.getElementById("cic-choice");
+let askedChip = null; // the download ("bps" or "image") waiting for the user's boot chip
 
 let shown = null; // {phrases, notes, written: [tolmsg-insert's lines], left: [edits]}
 let runNumber = 0;
@@ -47,7 +55,12 @@ function refusal(kind, fitting, left) {
   return null;
 }
 
-async function makeDownload(kind) {
+// Whether tolmsg-insert asked for the boot chip: the checksummed megabyte
+// changes and neither its words nor the boot code tell the chip.
+const asksForChip = (run) => page.finished(run) && run.status !== 0 && /give --cic /.test(page.utf8Text(run.stderr));
+
+async function makeDownload(kind, cic = null) {
+  askChip(null);
   const { romFile } = page.chosenFiles();
   const table = page.editedTable();
   if (!romFile || !table) return;
@@ -78,8 +91,12 @@ async function makeDownload(kind) {
   if (insert) {
     output = kind === "bps" ? "out/patch.bps" : "out/image";
     const option = kind === "bps" ? "--patch" : "--output";
+    const listing = page.pointerListing();
+    const moving = listing ? ["--pointers", POINTERS, ...(cic ? ["--cic", cic] : [])] : [];
     run = await page.runTool("tolmsg-insert", {
-      args: [option, output, image, EDITS], files: [...files, { path: EDITS, bytes: editsJson(fitting) }], outputs: [output],
+      args: [...moving, option, output, image, EDITS],
+      files: [...files, { path: EDITS, bytes: editsJson(fitting) }, ...(listing ? [{ path: POINTERS, bytes: listing }] : [])],
+      outputs: [output],
     });
     [type, name] = kind === "bps" ? ["application/octet-stream", `${base}.bps`]
                                   : ["application/octet-stream", `${base}.translated${extensionOf(romFile.name)}`];
@@ -100,7 +117,8 @@ async function makeDownload(kind) {
   const written = bytes ? said.filter((line) => line.startsWith("#")) : [];
   const notes = page.finished(run) ? [...said.filter((line) => !bytes || !line.startsWith("#")), ...page.messageLines(run.stderr)]
                                    : [];
-  finish(bytes ? "saved" : "failed", { phrases, notes, written, left });
+  if (insert && !cic && asksForChip(run)) askChip(kind);
+  finish(bytes ? "saved" : askedChip ? "chip" : "failed", { phrases, notes, written, left });
   if (bytes) save(bytes, type, name);
 }
 
@@ -111,6 +129,7 @@ function renderDownloads() {
     heading.hidden = true;
     list.textContent = "";
   }
+  if (askedChip) cicText.textContent = page.t("cicQuestion");
   if (!shown) {
     downloadStatus.textContent = "";
     return;
@@ -136,8 +155,16 @@ function fillReport({ heading, list }, title, items) {
   list.append(...items);
 }
 
+// Shows the question of the boot chip for download `kind`, or (null) hides it.
+function askChip(kind) {
+  askedChip = kind;
+  cicQuestion.hidden = !kind;
+  cicText.textContent = kind ? page.t("cicQuestion") : "";
+}
+
 function clearEditDownloads() {
   ++runNumber;
+  askChip(null);
   shown = null;
   renderDownloads();
 }
@@ -146,6 +173,10 @@ for (const kind of ["bps", "image", "translation-po", "translation-csv", "transl
   document.getElementById(`download-${kind}`).addEventListener("click", () =>
     makeDownload(kind.replace("translation-", "")).catch(page.reportUnexpected));
 }
+
+document.getElementById("cic-run").addEventListener("click", () => {
+  if (askedChip) makeDownload(askedChip, cicChoice.value).catch(page.reportUnexpected);
+});
 
 Object.assign(page, { renderDownloads, clearEditDownloads });
 })(window.tolmsgPage = window.tolmsgPage || {});

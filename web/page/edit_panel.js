@@ -19,6 +19,7 @@ const messageList = document.getElementById("messages");
 
 let open = null; // {number, item, startText, answer: {text, fit}, asking}
 let leaving = null; // the number of the message the leave dialog asks about
+let lastKeep = Promise.resolve(); // the last edit kept, until it is stored
 
 // Opens message `number` in the editor, once the one open is left.
 async function openEditor(number) {
@@ -81,7 +82,7 @@ async function leaveEditor() {
   const choice = await askLeave(asked.number);
   if (open !== asked) return open === null;
   if (choice === "keep") {
-    keepOpen().catch(page.reportUnexpected);
+    lastKeep = keepOpen().catch(page.reportUnexpected);
   } else if (choice === "drop") {
     closeEditor();
   } else {
@@ -89,6 +90,30 @@ async function leaveEditor() {
     return false;
   }
   return true;
+}
+
+// Before other files are dumped (which ends the editing): the editor left as
+// any other way, the text kept (and stored) or dropped; false when the user
+// goes on editing.
+async function leaveForOtherFiles() {
+  if (!await leaveEditor()) return false;
+  await lastKeep;
+  return true;
+}
+
+// The message open has a new edit, restored or imported: the editor shows
+// it where it still holds the text it was opened with (else the text typed
+// stays, and leaving asks about it), and asks about its room again.
+function refreshOpenEditor() {
+  if (!open) return;
+  const edit = page.editOf(open.number);
+  const text = edit ? edit.text : page.scriptMessage(open.number).text;
+  if (textarea.value === open.startText && textarea.value !== text) {
+    textarea.value = text;
+    growEditor();
+  }
+  open.startText = text;
+  recheckEditor();
 }
 
 // The dialog's answer: "keep", "drop" or "stay" (its buttons' values;
@@ -185,7 +210,15 @@ function renderRoom(fit) {
     line.textContent = page.t("roomOnly", fit.room);
   }
   room.append(line);
-  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)) });
+  Object.assign(room.dataset, { length: fit.length || 0, room: fit.room || 0, fits: String(Boolean(fit.fits)),
+                                roomFrom: fit.movable === undefined ? "own" : "stretch", moving: String(Boolean(fit.moved)) });
+  if (fit.movable !== undefined && !fit.failure) {
+    // Its room is what its stretch leaves it once the messages after it move.
+    const moving = document.createElement("p");
+    moving.className = fit.moved ? "moving" : "";
+    moving.textContent = page.t("stretchRoom", fit.own_room) + (fit.moved ? page.t("movingMark", fit.moved, fit.moves ? fit.new_offset : null) : "");
+    room.append(moving);
+  }
   if (fit.errors && fit.errors.length) room.append(programLines("errors", fit.errors));
   const warnings = fit.warnings || [];
   room.dataset.warnings = String(warnings.length);
@@ -268,5 +301,5 @@ function renderPanelWords() {
   if (open.answer) renderRoom(open.answer.fit);
 }
 
-Object.assign(page, { closeEditor, editorNumber, renderPanelWords, recheckEditor });
+Object.assign(page, { closeEditor, editorNumber, renderPanelWords, recheckEditor, leaveForOtherFiles, refreshOpenEditor });
 })(window.tolmsgPage = window.tolmsgPage || {});

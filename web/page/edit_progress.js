@@ -19,7 +19,10 @@ function roomAndUse(message) {
                                             : { room: message.room, used: message.length };
 }
 
+// With pointers a message's room is its stretch's, shared with the messages
+// beside it: the bytes left are the region's bytes that no record takes.
 function bytesLeft() {
+  if (page.pointerListing() && page.freeBytes() !== null) return page.freeBytes();
   let left = 0;
   for (const message of page.scriptMessageList()) {
     const { room, used } = roomAndUse(message);

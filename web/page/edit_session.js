@@ -21,6 +21,16 @@ function answerRequest(tool, request) {
   if (request.kind === "checks") {
     return call("tolmsg_editor_set_checks", ["number", "number"], [request.checks.maxWidth, request.checks.maxLines]);
   }
+  if (request.kind === "lengths") return call("tolmsg_editor_set_lengths", ["string"], [JSON.stringify(request.lengths)]);
+  if (request.kind === "pointers") {
+    if (!request.bytes) return call("tolmsg_editor_set_pointers", ["string"], [""]);
+    tool.FS.writeFile("/work/import/pointers.txt", request.bytes);
+    try {
+      return call("tolmsg_editor_set_pointers", ["string"], ["/work/import/pointers.txt"]);
+    } finally {
+      tool.FS.unlink("/work/import/pointers.txt");
+    }
+  }
   // A translation file, put in the instance's files while it is read.
   const path = `/work/import/${request.name.replace(/[\\/]/g, "_")}`;
   tool.FS.writeFile(path, request.bytes);
@@ -163,5 +173,20 @@ function readTranslation(name, bytes) {
   return send(current, { kind: "translation", name, bytes });
 }
 
-Object.assign(page, { openEditSession, closeEditSession: closeSession, setSessionChecks, fitTexts, readTranslation });
+// The pointer listing's bytes (null: none) that messages may move by from
+// now on: {pointers, found, pinned} or {errors}.
+function setSessionPointers(bytes) {
+  if (!current) return Promise.resolve({ failure: "no image is open" });
+  return send(current, { kind: "pointers", bytes });
+}
+
+// The lengths the kept edits give their messages, [[number, length], ...],
+// which the rooms of messages that may move are laid out with.
+function setSessionLengths(lengths) {
+  if (!current) return Promise.resolve({ failure: "no image is open" });
+  return send(current, { kind: "lengths", lengths });
+}
+
+Object.assign(page, { openEditSession, closeEditSession: closeSession, setSessionChecks, fitTexts, readTranslation,
+                      setSessionPointers, setSessionLengths });
 })(window.tolmsgPage = window.tolmsgPage || {});

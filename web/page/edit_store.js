@@ -94,10 +94,11 @@ async function attempt(work) {
   }
 }
 
-// The record kept for `key`: {key, image, saved, edits: [{number, offset, original, text}]}.
+// The record kept for `key`: {key, image, saved, edits: [{number, offset, original, text}], pointers},
+// `pointers` the pointer listing imported for the image ({name, bytes}), or null.
 const loadEdits = (key) => attempt(() => withStore("readonly", (store) => store.get(key)));
-const saveEdits = (key, image, edits) => attempt(() => withStore("readwrite", (store) =>
-  edits.length ? store.put({ key, image, saved: Date.now(), edits }) : store.delete(key)));
+const saveEdits = (key, image, edits, pointers = null) => attempt(() => withStore("readwrite", (store) =>
+  edits.length || pointers ? store.put({ key, image, saved: Date.now(), edits, pointers }) : store.delete(key)));
 const removeEdits = (key) => attempt(() => withStore("readwrite", (store) => store.delete(key)));
 
 // A setting of the page's, the same for every image (its key is no

@@ -21,7 +21,7 @@ const edits = new Map();
 
 function startEditing({ romFile, table }) {
   stopEditing();
-  const state = { romFile, table, key: null, offered: null, opened: null, stored: null, storage: null };
+  const state = { romFile, table, key: null, offered: null, opened: null, stored: null, storage: null, listing: null };
   work = state;
   section.hidden = false;
   page.renderProgress();
@@ -33,19 +33,22 @@ function startEditing({ romFile, table }) {
     state.key = key;
     const kept = await page.loadEdits(key);
     if (work !== state) return;
+    if (kept.value && kept.value.pointers && !state.listing) state.listing = kept.value.pointers;
     if (kept.failure) {
       showStorage(["storageFailed", kept.failure]);
     } else if (kept.value && kept.value.edits.length) {
       state.offered = kept.value;
       renderOffer();
     }
-    if (edits.size) await persist(); // kept before the store answered
+    if (edits.size || state.listing) await persist(); // kept before the store answered
     // Scripts that drive the page (its tests) wait on this.
     if (work === state) section.dataset.identity = key;
   })().catch(page.reportUnexpected);
+  page.startPointers(romFile, table);
 }
 
 function stopEditing() {
+  page.stopPointers();
   page.closeEditor();
   page.closeEditSession();
   edits.clear();
@@ -68,9 +71,28 @@ async function setEdits(list) {
     }
     renderMessage(number);
   }
+  if (list.some(({ number }) => number === page.editorNumber())) page.refreshOpenEditor();
   page.noteProgress(null);
   page.applySearch();
+  await syncLengths();
   await persist();
+}
+
+// The lengths of the edits that can be written, which the rooms of
+// messages that may move are laid out with.
+async function syncLengths() {
+  const lengths = [...edits.values()].filter((edit) => !fitProblem(edit.fit)).map((edit) => [edit.number, edit.fit.length]);
+  const state = work;
+  const set = await page.setSessionLengths(lengths);
+  if (work !== state || !state) return;
+  state.freeBytes = set.answer && set.answer.free_bytes !== undefined ? set.answer.free_bytes : null;
+  page.renderProgress();
+}
+
+// Every kept edit fitted again (the listing that messages move by has changed).
+async function refitEdits() {
+  await syncLengths();
+  await applyEdits([...edits.values()].map(({ number, text }) => ({ number, text })));
 }
 
 // Fits every {number, text} at once, and keeps them as edits.
@@ -106,6 +128,10 @@ function renderMessage(number) {
   state.className = "edit-state";
   const problem = fitProblem(edit.fit);
   state.textContent = problem ? `${page.t("editChanged")}: ${page.t(problem, edit.fit.length, edit.fit.room)}` : page.t("editChanged");
+  if (!problem && edit.fit.moved) {
+    state.classList.add("moving");
+    state.textContent += page.t("movingMark", edit.fit.moved, null);
+  }
   item.querySelector(".place").after(state);
   const was = document.createElement("span");
   was.className = "original-text";
@@ -131,7 +157,7 @@ async function persist() {
   const list = [...edits.values()].map(storedForm);
   // Edits offered and not yet taken stay in the store beside the new ones.
   if (state.offered) list.push(...state.offered.edits.filter((edit) => !edits.has(edit.number)));
-  const saved = await page.saveEdits(state.key, page.chosenFiles().romFile.name, list);
+  const saved = await page.saveEdits(state.key, page.chosenFiles().romFile.name, list, state.listing);
   if (work !== state) return;
   showStorage(saved.failure ? ["storageFailed", saved.failure] : list.length ? ["storageSaved", list.length] : null);
   section.dataset.saves = String(Number(section.dataset.saves || 0) + 1); // scripts that drive the page wait on it
@@ -172,7 +198,10 @@ async function discardEdits() {
   for (const number of numbers) renderMessage(number);
   page.noteProgress(null);
   page.applySearch();
-  const removed = work.key ? await page.removeEdits(work.key) : { value: true };
+  // An imported pointer listing stays: it is no edit.
+  const removed = !work.key ? { value: true }
+    : work.listing ? await page.saveEdits(work.key, page.chosenFiles().romFile.name, [], work.listing)
+    : await page.removeEdits(work.key);
   showStorage(removed.failure ? ["storageFailed", removed.failure] : ["discarded", count]);
 }
 
@@ -198,9 +227,21 @@ const editing = () => Boolean(work);
 const editSession = () => work && work.opened;
 // Resolves once the store has said which edits it keeps for this image.
 const editsSettled = () => (work ? work.stored : Promise.resolve());
+// The pointer listing imported for this image ({name, bytes}), as the store
+// keeps it; or null.
+const storedListing = () => (work ? work.listing : null);
+async function keepListing(listing) {
+  if (!work) return;
+  work.listing = listing;
+  await persist();
+}
+// The region's bytes that no record takes once the edits that can be
+// written are, as tolmsg-insert counts them; null until it has said.
+const freeBytes = () => (work && work.freeBytes !== undefined ? work.freeBytes : null);
 // How many edits the store offers back that are not restored yet.
 const offeredCount = () => (work && work.offered ? work.offered.edits.length : 0);
 
 Object.assign(page, { startEditing, stopEditing, renderEditorWords, keptEdits, editOf, editedTable, editing, editSession,
-                      editsSettled, offeredCount, setEdits, applyEdits, fitProblem });
+                      editsSettled, offeredCount, setEdits, applyEdits, fitProblem, refitEdits, storedListing, keepListing,
+                      freeBytes });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -72,6 +72,7 @@ async function dropFiles(event) {
     if (page.editing()) await page.importTranslation(files[0]);
     return;
   }
+  if (!await page.leaveForOtherFiles()) return;
   const startTime = performance.now();
   if (files.length === 1 && field) {
     setInputFile(field.dataset.drop === "rom" ? romInput : tableInput, files[0]);
@@ -84,15 +85,39 @@ async function dropFiles(event) {
   } else {
     setInputFile(tableInput, files[0]);
   }
-  await page.startDump(startTime);
+  await dumpChosen(startTime);
+}
+
+// The files the dump was last started with, which a field gets back when
+// its new file is not taken.
+const dumped = new Map();
+function dumpChosen(startTime) {
+  for (const input of [romInput, tableInput]) dumped.set(input, input.files[0] || null);
+  return page.startDump(startTime);
+}
+
+// A file chosen while the editor holds text not kept: the editor is left
+// first, asking as it always does; going on editing gives the field its file back.
+async function chosen(input) {
+  const startTime = performance.now();
+  if (!await page.leaveForOtherFiles()) {
+    const before = dumped.get(input);
+    if (before) {
+      setInputFile(input, before);
+    } else {
+      input.value = "";
+    }
+    return;
+  }
+  await dumpChosen(startTime);
 }
 
 for (const input of [romInput, tableInput]) {
-  input.addEventListener("change", () => page.startDump(performance.now()).catch(page.reportUnexpected));
   // Choosing the same file again (a listing edited since) must dump again, but
   // an input only reports a change: it is emptied while its picker is open,
   // and given its file back if the picker is cancelled.
   let kept = null;
+  input.addEventListener("change", () => chosen(input).catch(page.reportUnexpected));
   input.addEventListener("click", () => {
     kept = input.files[0] || null;
     input.value = "";
@@ -144,5 +169,5 @@ function tableOf(file, bytes) {
   return tablesOfFiles.get(file);
 }
 
-Object.assign(page, { TABLE_SIZE, LARGEST_LISTING, chosenFiles, chooseTable, imagePath, tableOf });
+Object.assign(page, { TABLE_SIZE, LARGEST_LISTING, chosenFiles, chooseTable, imagePath, tableOf, dumpChosen });
 })(window.tolmsgPage = window.tolmsgPage || {});

@@ -67,6 +67,21 @@ const WORDS = {
     filterUnfit: "Over their room or unwritable",
     discardButton: "Discard all edits…",
     importLabel: "Import a translation (PO, CSV or JSON; or drop it here)",
+    pointersFinding: "Looking for the game's pointers to its messages (tolmsg-pointers)…",
+    pointersFound: (tables, found, pinned) => `Pointers (tolmsg-pointers): ${tables} ${tables === 1 ? "table" : "tables"}; ${found} ${found === 1 ? "message has" : "messages have"} pointers and may move, ${pinned} ${pinned === 1 ? "is" : "are"} pinned (no pointer).`,
+    pointersImportedSummary: (name, found, pinned) => `Pointers (the listing ${name}): ${found} ${found === 1 ? "message has" : "messages have"} pointers and may move, ${pinned} ${pinned === 1 ? "is" : "are"} pinned (no pointer).`,
+    pointersNone: (said) => `No pointers found: every message keeps its place. (tolmsg-pointers: ${said})`,
+    pointersDetails: "Pointers",
+    pointerTables: (count) => `${count} ${count === 1 ? "table" : "tables"}, as tolmsg-pointers reports ${count === 1 ? "it" : "them"}:`,
+    pinnedHeading: (count) => `${count} pinned ${count === 1 ? "message" : "messages"} (no pointer: ${count === 1 ? "it keeps its" : "they keep their"} place):`,
+    importPointersLabel: "Import a pointer listing (as tolmsg-pointers writes it)",
+    pointersRefused: (name) => `${name} was not taken: tolmsg-insert refuses it for this image. Nothing was kept.`,
+    pointersImported: (name, found) => `${name} taken: ${found} ${found === 1 ? "message" : "messages"} may move by it.`,
+    stretchRoom: (own) => `Room: what its stretch leaves it once the messages after it move (in place: ${own} bytes).`,
+    movingMark: (count, offset) => ` Moves: ${count} ${count === 1 ? "message moves" : "messages move"}` + (offset !== null && offset !== undefined ? `, this one to 0x${offset.toString(16).toUpperCase()}.` : "."),
+    cicQuestion: "tolmsg-insert cannot tell the boot chip whose checksum the header holds. Which chip does the cartridge have?",
+    cicLabel: "Boot chip",
+    cicRun: "Make it with this chip",
     downloadBps: "Download the BPS patch",
     downloadImage: "Download the patched image",
     downloadTranslationPo: "Translation as PO",
@@ -188,6 +203,21 @@ const WORDS = {
     filterUnfit: "容量超過・書けない",
     discardButton: "すべての編集を破棄…",
     importLabel: "翻訳を読み込む（PO・CSV・JSON。ここにドロップも可）",
+    pointersFinding: "メッセージへのポインターを探しています（tolmsg-pointers）…",
+    pointersFound: (tables, found, pinned) => `ポインター（tolmsg-pointers）：テーブル ${tables} 個。ポインターがあり移動できるメッセージ ${found} 件、ポインターがなく固定のメッセージ ${pinned} 件。`,
+    pointersImportedSummary: (name, found, pinned) => `ポインター（一覧 ${name}）：ポインターがあり移動できるメッセージ ${found} 件、ポインターがなく固定のメッセージ ${pinned} 件。`,
+    pointersNone: (said) => `ポインターは見つかりませんでした。どのメッセージも位置を変えません。（tolmsg-pointers：${said}）`,
+    pointersDetails: "ポインター",
+    pointerTables: (count) => `テーブル ${count} 個（tolmsg-pointers の報告のまま）：`,
+    pinnedHeading: (count) => `固定のメッセージ ${count} 件（ポインターがなく、位置を変えません）：`,
+    importPointersLabel: "ポインター一覧を読み込む（tolmsg-pointers が書く形式）",
+    pointersRefused: (name) => `${name} は使えません。tolmsg-insert がこのイメージには使えないとしています。何も保存していません。`,
+    pointersImported: (name, found) => `${name} を読み込みました。${found} 件のメッセージが移動できます。`,
+    stretchRoom: (own) => `容量：後ろのメッセージを移動したときに、この区間で使える分（その場では ${own} バイト）。`,
+    movingMark: (count, offset) => ` 移動：メッセージ ${count} 件が移動します` + (offset !== null && offset !== undefined ? `。このメッセージは 0x${offset.toString(16).toUpperCase()} へ。` : "。"),
+    cicQuestion: "ヘッダーのチェックサムがどのブートチップのものか、tolmsg-insert には判別できません。カートリッジのチップはどれですか？",
+    cicLabel: "ブートチップ",
+    cicRun: "このチップで作る",
     downloadBps: "BPS パッチを保存",
     downloadImage: "パッチを当てたイメージを保存",
     downloadTranslationPo: "翻訳（PO）",
@@ -287,6 +317,7 @@ function applyLanguage(chosen) {
   page.renderEditorWords();
   page.renderWindowWords();
   page.renderImport();
+  page.renderPointerWords();
   page.renderDownloads();
 }
 

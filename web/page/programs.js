@@ -1,4 +1,4 @@
-// Running the programs tolmsg, tolmsg-script, tolmsg-table and tolmsg-insert,
+// Running the programs tolmsg, tolmsg-script, tolmsg-table, tolmsg-insert and tolmsg-pointers,
 // compiled to WebAssembly, each run a fresh instance in a worker of its own, and reading
 // what they write. TOLMSG_PROGRAMS (from NAME-program.js) holds each compiled
 // program: the source text of its factory for fresh instances, and its
@@ -7,7 +7,7 @@
 (function (page) {
 
 const FACTORIES = { "tolmsg": "createTolmsg", "tolmsg-script": "createTolmsgScript", "tolmsg-table": "createTolmsgTable",
-                    "tolmsg-insert": "createTolmsgInsert" };
+                    "tolmsg-insert": "createTolmsgInsert", "tolmsg-pointers": "createTolmsgPointers" };
 const SHOWN_NOTES = 12; // lines of a program's messages shown in the status
 
 // The three functions below are also the source of the workers, so they use

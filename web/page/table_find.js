@@ -84,9 +84,10 @@ function renderFindResults() {
       use.id = "use-found-table";
       use.textContent = page.t("useFoundTable");
       const name = `${page.baseName(state.romName)}.tbl.txt`;
-      use.addEventListener("click", () => {
+      use.addEventListener("click", async () => {
+        if (!await page.leaveForOtherFiles()) return;
         page.chooseTable(new File([listing], name, { type: "text/plain" }));
-        page.startDump(performance.now()).catch(page.reportUnexpected);
+        page.dumpChosen(performance.now()).catch(page.reportUnexpected);
       });
       const link = document.createElement("a");
       link.id = "download-listing";

@@ -72,6 +72,21 @@ function makeFixtures() {
   execFileSync(path.join(NATIVE, "examples/make_sample_rom"),
                [dir("sample", "tol.tbl"), path.join(ROOT, "examples/script.txt"), dir("sample")]);
   execFileSync(path.join(NATIVE, "bench/make_workload"), [dir("workload")]);
+  // make_sample_rom plants the game's pointers to its messages and lists
+  // them: that image (moving.z64) is the one the page moves messages in. The
+  // other tests take it with those pointers zeroed (sample.z64): nothing
+  // finds a pointer there, and every message keeps its place.
+  const planted = fs.readFileSync(dir("sample", "sample.z64"));
+  const pointers = fs.readFileSync(dir("sample", "sample.pointers.txt"), "utf8");
+  fs.writeFileSync(dir("sample", "moving.z64"), planted);
+  fs.writeFileSync(dir("sample", "moving.pointers.txt"), pointers);
+  fs.writeFileSync(dir("sample", "sample.z64"), withoutPointers(planted, pointers));
+  // The header's checksum words zeroed: nothing tells the boot chip. Its
+  // listing names no image, since the image is no longer the one it was made from.
+  const nochip = Buffer.from(planted);
+  nochip.fill(0, 0x10, 0x18);
+  fs.writeFileSync(dir("sample", "nochip.z64"), nochip);
+  fs.writeFileSync(dir("sample", "nochip.pointers.txt"), pointers.replace(/^# image:.*\n/m, ""));
   const sample = fs.readFileSync(dir("sample", "sample.z64"));
   const swapped = Buffer.from(sample);
   swapped.swap16();
@@ -94,7 +109,7 @@ function makeFixtures() {
   fs.writeFileSync(dir("sample", "sjis-listing.txt"), Buffer.concat([
     Buffer.from("# saved as Shift-JIS\n2A="), Buffer.from([0x82, 0xA9]), Buffer.from("\n")]));
   fs.mkdirSync(dir("sample", "folder.z64"));
-  for (const name of ["sample.z64", "swapped.z64", "little.n64", "cut.z64", "empty.z64"]) {
+  for (const name of ["sample.z64", "swapped.z64", "little.n64", "cut.z64", "empty.z64", "moving.z64", "nochip.z64"]) {
     expected[name] = runNative(dir("sample"), name);
     script[name] = nativeScript(dir("sample"), name, "json");
   }
@@ -103,6 +118,17 @@ function makeFixtures() {
 }
 
 const messagesOf = (run) => JSON.parse(run.stdout.toString("utf8")).messages;
+
+// The image with every byte of each pointer of the listing zeroed.
+function withoutPointers(image, listing) {
+  const bare = Buffer.from(image);
+  for (const line of listing.split("\n")) {
+    const match = /^0x([0-9A-F]+)(?:,0x([0-9A-F]+))? (word32|word16|code) /i.exec(line);
+    if (!match) continue;
+    for (const at of [match[1], match[2]].filter(Boolean)) bare.fill(0, parseInt(at, 16), parseInt(at, 16) + (match[3] === "word16" ? 2 : 4));
+  }
+  return bare;
+}
 
 // ---------------------------------------------------------------------------
 // The browser.
@@ -1933,6 +1959,264 @@ after(async () => {
 });
 
 // Checked last, over every page the tests opened.
+test("other files chosen while the editor holds text not kept: asked first (stay keeps the image and the text; keep stores it); restored or imported edits show in the open editor", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page);
+  const messages = sampleMessages();
+  await openEditor(page, 1);
+  await writeInEditor(page, "{05}やあ！");
+  const before = await startedCount(page);
+  await (await page.$("#rom")).uploadFile(dir("sample", "swapped.z64"));
+  assert.equal(await answerLeave(page, "stay"), "Message #1 has text that is not kept. Keep it, drop it, or go on editing?");
+  assert.deepEqual(await editorShown(page), { open: 1, text: "{05}やあ！", focus: "editor" });
+  assert.equal(await page.$eval("#rom", (input) => input.files[0].name), "sample.z64");
+  assert.equal(await startedCount(page), before);
+  await (await page.$("#rom")).uploadFile(dir("sample", "swapped.z64"));
+  await answerLeave(page, "keep");
+  await settle(page, before);
+  await chooseForEditing(page, "sample.z64");
+  assert.match(await page.$eval("#restore-text", (text) => text.textContent), /^1 edit of this image and table/);
+
+  // Restored while #1 is open with its own text: the editor shows the edit and its room.
+  const opened = await openEditor(page, 1);
+  assert.equal(opened.length, messages[0].length);
+  await page.click("#restore-edits");
+  await page.waitForFunction(() => document.getElementById("editor").value === "{05}やあ！");
+  const restored = await roomShown(page);
+  assert.ok(restored.length < messages[0].length, JSON.stringify(restored));
+  await page.click("#cancel-edit"); // nothing to ask: the editor holds the edit
+  await page.waitForFunction(() => document.getElementById("editor-panel").hidden);
+
+  // Imported while #3 is open: the same.
+  await openEditor(page, 3);
+  fs.writeFileSync(dir("sample", "open.json"), editsFile("sample.z64", [{ number: 3, text: "{05}いらっしゃい！" }]));
+  const started = await page.$eval("#import-status", (status) => Number(status.dataset.started || 0));
+  await (await page.$("#import-translation")).uploadFile(dir("sample", "open.json"));
+  await page.waitForFunction((count) => {
+    const { started, finished } = document.getElementById("import-status").dataset;
+    return Number(started) > count && finished === started;
+  }, { timeout: 30000 }, started);
+  await page.waitForFunction(() => document.getElementById("editor").value === "{05}いらっしゃい！");
+  assert.equal((await roomShown(page)).fits, true);
+  assert.equal((await editorShown(page)).open, 3);
+});
+
+// ---------------------------------------------------------------------------
+// Messages that move: the game's pointers to them found by tolmsg-pointers
+// in the page, or imported as a listing; the room a message has once the
+// messages after it move; the patch and the image native tolmsg-insert
+// --pointers makes of the same edits.
+
+// #2 of the sample grown past its room of 35 (the demo's text).
+const GROWN = "{05}王さまが、あなたをおまちです。\n城へいそいでください。いそいで、はやく！";
+
+// The pointers' summary once the finder (or an import, `source`) is done:
+// its text, data-found, data-pinned and data-source, and its details.
+async function pointersShown(page, source = null) {
+  await page.waitForFunction((source) => {
+    const summary = document.getElementById("pointers");
+    return summary.dataset.found !== undefined && (!source || summary.dataset.source === source);
+  }, { timeout: 60000 }, source);
+  return page.evaluate(() => {
+    const summary = document.getElementById("pointers");
+    return { text: summary.textContent, found: Number(summary.dataset.found), pinned: Number(summary.dataset.pinned),
+             source: summary.dataset.source,
+             tables: [...document.querySelectorAll("#pointer-tables li")].map((item) => item.textContent),
+             pinnedMessages: [...document.querySelectorAll("#pinned-messages li")].map((item) => item.textContent) };
+  });
+}
+
+// Imports a pointer listing through its field and waits for what the page says.
+async function importPointers(page, file) {
+  const before = await page.$eval("#pointers-status", (status) => Number(status.dataset.started || 0));
+  await (await page.$("#import-pointers")).uploadFile(file);
+  await page.waitForFunction((count) => {
+    const { started, finished } = document.getElementById("pointers-status").dataset;
+    return Number(started) > count && finished === started;
+  }, { timeout: 60000 }, before);
+  return page.evaluate(() => ({ status: document.getElementById("pointers-status").textContent,
+                                errors: [...document.querySelectorAll("#pointers-errors li")].map((item) => item.textContent) }));
+}
+
+// Native tolmsg-insert moving messages by the sample's `listing`, on
+// `image` with `edits` ({number, text}), with `more` options.
+function nativeMovingInsert(image, listing, edits, more = []) {
+  return runNativeProgram("tolmsg-insert", ["--pointers", "pointers.txt", ...more, "--output", "new.img", "--patch", "new.bps",
+                                            image, "edits.json"], {
+    files: { [image]: fs.readFileSync(dir("sample", image)), "tol.tbl": fs.readFileSync(dir("sample", "tol.tbl")),
+             "pointers.txt": fs.readFileSync(dir("sample", listing)), "edits.json": editsFile(image, edits) },
+    outputs: ["new.img", "new.bps"],
+  });
+}
+
+const hexPlace = (message) => `#${message.number} @0x${message.offset.toString(16).toUpperCase()}`;
+
+test("pointers: tolmsg-pointers finds in the page what it finds natively; the summary, its tables and pinned messages; none in an image without", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page, "moving.z64");
+  const native = runNativeProgram("tolmsg-pointers", ["moving.z64"], { files: { "moving.z64": fs.readFileSync(dir("sample", "moving.z64")) } });
+  assert.equal(native.status, 0, native.stderr.toString());
+  const lines = native.stdout.toString().trimEnd().split("\n");
+  const [, found, without] = /^(\d+) of \d+ messages with a pointer found, (\d+) without$/.exec(lines[lines.length - 1]);
+  const tables = lines.filter((line) => line.startsWith("table "));
+  assert.ok(tables.length > 0);
+  const shown = await pointersShown(page);
+  assert.deepEqual({ found: shown.found, pinned: shown.pinned, source: shown.source, tables: shown.tables, pinnedMessages: shown.pinnedMessages },
+                   { found: Number(found), pinned: Number(without), source: "found", tables, pinnedMessages: [] });
+  assert.equal(shown.text, `Pointers (tolmsg-pointers): ${tables.length} tables; 6 messages have pointers and may move, 0 are pinned (no pointer).`);
+  // The details open from the keyboard.
+  await page.focus("#pointer-details summary");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.$eval("#pointer-details", (details) => details.open), true);
+
+  await chooseForEditing(page, "sample.z64");
+  const none = await pointersShown(page);
+  assert.deepEqual([none.found, none.pinned, none.source], [0, 6, "none"]);
+  assert.match(none.text, /^No pointers found: every message keeps its place\. \(tolmsg-pointers: /);
+  assert.equal(await page.$eval("#pointer-details", (details) => details.hidden), true);
+});
+
+test("a pointer listing imported: checked by tolmsg-insert, in place of the one found, kept across a reload; a bad one refused with tolmsg-insert's errors, keeping nothing", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page, "moving.z64");
+  await pointersShown(page, "found");
+  const messages = messagesOf(script["moving.z64"]);
+  // Every pointer but those to #6, which is pinned by it.
+  const listing = fs.readFileSync(dir("sample", "moving.pointers.txt"), "utf8");
+  fs.writeFileSync(dir("sample", "some.pointers.txt"), listing.split("\n").filter((line) => !/ #6 /.test(line)).join("\n"));
+  assert.deepEqual(await importPointers(page, dir("sample", "some.pointers.txt")),
+                   { status: "some.pointers.txt taken: 5 messages may move by it.", errors: [] });
+  const imported = await pointersShown(page, "imported");
+  assert.deepEqual([imported.found, imported.pinned, imported.pinnedMessages], [5, 1, [hexPlace(messages[5])]]);
+  assert.equal(imported.text, "Pointers (the listing some.pointers.txt): 5 messages have pointers and may move, 1 is pinned (no pointer).");
+  // A pinned message with none after it has its own room.
+  const pinned = await openEditor(page, 6);
+  assert.equal(pinned.room, messages[5].room);
+  assert.equal(await page.$eval("#editor-room", (room) => room.dataset.roomFrom), "own");
+  await page.keyboard.press("Escape");
+
+  // A pointer that does not point at its message, and a line of no form:
+  // tolmsg-insert's own errors, as the console gives them, and nothing kept.
+  fs.writeFileSync(dir("sample", "wrong.pointers.txt"), listing.replace(/ #2 /, " #3 "));
+  fs.writeFileSync(dir("sample", "garbled.pointers.txt"), listing + "0x00012345 word64 header #1 +0x0\n");
+  for (const name of ["wrong.pointers.txt", "garbled.pointers.txt"]) {
+    const native = runNativeProgram("tolmsg-insert", ["--check", "--pointers", name, "moving.z64", "none.json"], {
+      files: { "moving.z64": fs.readFileSync(dir("sample", "moving.z64")), "tol.tbl": fs.readFileSync(dir("sample", "tol.tbl")),
+               [name]: fs.readFileSync(dir("sample", name)), "none.json": "[]\n" },
+    });
+    assert.equal(native.status, 1, name);
+    assert.deepEqual(await importPointers(page, dir("sample", name)), {
+      status: `${name} was not taken: tolmsg-insert refuses it for this image. Nothing was kept.`,
+      errors: native.stderr.toString().trimEnd().split("\n"),
+    });
+    const still = await pointersShown(page, "imported");
+    assert.deepEqual([still.found, still.pinned, still.text], [imported.found, imported.pinned, imported.text], name);
+  }
+
+  await page.reload();
+  await chooseForEditing(page, "moving.z64");
+  const reloaded = await pointersShown(page, "imported");
+  assert.deepEqual([reloaded.found, reloaded.pinned, reloaded.text], [imported.found, imported.pinned, imported.text]);
+});
+
+test("a message grown past its room: the room its stretch leaves it, marked as moving; the patch and the image are native tolmsg-insert --pointers's, byte for byte", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page, "moving.z64");
+  await pointersShown(page, "found");
+  const messages = messagesOf(script["moving.z64"]);
+  const opened = await openEditor(page, 2);
+  assert.deepEqual([opened.length, opened.fits], [messages[1].length, true]);
+  assert.ok(opened.room > messages[1].room, "the stretch's room is more than its own");
+  const grown = await writeInEditor(page, GROWN);
+  assert.ok(grown.length > messages[1].room && grown.length <= grown.room && grown.fits, JSON.stringify(grown));
+  assert.deepEqual(await page.$eval("#editor-room", (room) => [room.dataset.roomFrom, room.dataset.moving,
+                                                                room.querySelector("p.moving").textContent]),
+                   ["stretch", "true", `Room: what its stretch leaves it once the messages after it move (in place: ${messages[1].room} bytes). Moves: 4 messages move.`]);
+  // The README's picture of it.
+  await page.setViewport({ width: 860, height: 900 });
+  const clip = await page.evaluate(() => {
+    const top = document.getElementById("pointers").getBoundingClientRect().top + window.scrollY;
+    const bottom = document.getElementById("editor-panel").getBoundingClientRect().bottom + window.scrollY;
+    return { x: 0, y: top - 8, width: document.documentElement.clientWidth, height: bottom - top + 16 };
+  });
+  await page.screenshot({ path: dir("moving.png"), clip, captureBeyondViewport: true });
+  await page.setViewport({ width: 860, height: 620 });
+  await thenStored(page, () => page.click("#save-edit"));
+  const kept = (await listShown(page)).find((message) => message.number === 2);
+  assert.deepEqual([kept.changed, kept.unfit], [true, false]);
+
+  // On the console: the listing tolmsg-pointers writes, and tolmsg-insert moving messages by it.
+  const found = runNativeProgram("tolmsg-pointers", ["--listing", "found.txt", "moving.z64"], {
+    files: { "moving.z64": fs.readFileSync(dir("sample", "moving.z64")) }, outputs: ["found.txt"],
+  });
+  assert.equal(found.status, 0, found.stderr.toString());
+  fs.writeFileSync(dir("sample", "moving.found.txt"), found.outputs["found.txt"]);
+  const native = nativeMovingInsert("moving.z64", "moving.found.txt", [{ number: 2, text: GROWN }]);
+  assert.equal(native.status, 0, native.stderr.toString());
+  assert.match(native.stdout.toString(), /4 messages moved/);
+  // The bytes left are the region's free bytes, as tolmsg-insert counts them.
+  assert.equal(await page.$eval("#changed-count", (line) => line.dataset.left),
+               /(\d+) bytes free in the region/.exec(native.stdout.toString())[1]);
+  const bps = await download(page, "download-bps");
+  assert.ok(bps.bytes.equals(native.outputs["new.bps"]), "the patch");
+  const made = await download(page, "download-image");
+  assert.ok(made.bytes.equals(native.outputs["new.img"]), "the image");
+  const nativeLines = native.stdout.toString().trimEnd().split("\n");
+  const report = await downloadReport(page);
+  assert.deepEqual(report.written.lines, nativeLines.filter((line) => line.startsWith("#")));
+  assert.ok(report.status.includes("4 messages moved"), report.status);
+});
+
+test("the boot chip: asked for where tolmsg-insert cannot tell it, and the download made with the one chosen, as native --cic makes it", async () => {
+  const page = await openPage();
+  await freshStore(page);
+  await chooseForEditing(page, "nochip.z64");
+  await pointersShown(page);
+  await importPointers(page, dir("sample", "nochip.pointers.txt"));
+  await pointersShown(page, "imported");
+  await editAndKeep(page, 2, GROWN);
+  const unsure = nativeMovingInsert("nochip.z64", "nochip.pointers.txt", [{ number: 2, text: GROWN }]);
+  assert.equal(unsure.status, 1);
+  assert.match(unsure.stderr.toString(), /give --cic /);
+  const asked = await refusedDownload(page, "download-bps");
+  assert.equal(asked.outcome, "chip");
+  assert.equal(await page.$eval("#cic-question", (question) => question.hidden), false);
+  assert.deepEqual(await page.$$eval("#cic-choice option", (options) => options.map((option) => option.value)),
+                   ["6101", "6102", "6103", "6105", "6106"]);
+  await page.select("#cic-choice", "6102");
+  const native = nativeMovingInsert("nochip.z64", "nochip.pointers.txt", [{ number: 2, text: GROWN }], ["--cic", "6102"]);
+  assert.equal(native.status, 0, native.stderr.toString());
+  const bps = await download(page, "cic-run");
+  assert.ok(bps.bytes.equals(native.outputs["new.bps"]), "the patch made with the chip chosen");
+  assert.equal(await page.$eval("#cic-question", (question) => question.hidden), true);
+});
+
+test("the pointers' controls by keyboard, with no violations axe-core finds, in English and Japanese, at a phone's width", async () => {
+  for (const languages of [["en-US"], ["ja-JP", "ja"]]) {
+    const what = languages[0];
+    const page = await openPage({ languages, width: 375 });
+    await freshStore(page);
+    await chooseForEditing(page, "moving.z64");
+    await pointersShown(page, "found");
+    await page.evaluate(() => document.body.focus());
+    await tabTo(page, "#pointer-details summary");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.$eval("#pointer-details", (details) => details.open), true, what);
+    await tabTo(page, "#import-pointers");
+    await openEditor(page, 2);
+    await writeInEditor(page, GROWN);
+    assert.equal(await page.$eval("#editor-room", (room) => room.dataset.moving), "true", what);
+    await audit(page, `${what}: the pointers' details open, a message grown past its room`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0, what);
+    await page.keyboard.press("Escape");
+    await answerLeave(page, "drop");
+  }
+});
+
 test("no page logged an error, threw, or asked for anything off disk", () => {
   assert.deepEqual(pages.flatMap(({ problems }) => problems), []);
 });
