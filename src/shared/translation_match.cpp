@@ -82,7 +82,8 @@ TranslationError TranslationMatcher::originals_verdict() const
     std::string named;
     for (std::size_t k = 0; k < edited_.size(); ++k) {
         if (k > 0) named += k + 1 == edited_.size() ? " and " : ", ";
-        named += "#" + std::to_string(edited_[k].number);
+        named += '#';
+        named += std::to_string(edited_[k].number);
     }
     const bool one = edited_.size() == 1;
     return {line, "the original text" + std::string(one ? " of " : "s of ") + named + (one ? " was" : " were") +
