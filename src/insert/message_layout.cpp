@@ -33,6 +33,18 @@ std::string hex(std::uint32_t value)
     return text;
 }
 
+// "#3 @0xFB5C68" for the message at index k. Built a piece at a time: g++
+// 12's release build misreads a short literal put before a temporary string
+// as an overlapping copy.
+std::string message_name(std::size_t k, const std::vector<LayoutMessage>& messages)
+{
+    std::string name = "#";
+    name += std::to_string(k + 1);
+    name += " @";
+    name += hex(messages[k].offset);
+    return name;
+}
+
 } // namespace
 
 std::uint32_t header_alignment(const std::vector<LayoutMessage>& messages)
@@ -84,8 +96,8 @@ MessageLayout lay_out_messages(const std::vector<LayoutMessage>& messages, std::
 
 std::string stretch_error(const LayoutStretch& stretch, const std::vector<LayoutMessage>& messages)
 {
-    const std::string first = "#" + std::to_string(stretch.first + 1) + " @" + hex(messages[stretch.first].offset);
-    const std::string last = "#" + std::to_string(stretch.last + 1) + " @" + hex(messages[stretch.last].offset);
+    const std::string first = message_name(stretch.first, messages);
+    const std::string last = message_name(stretch.last, messages);
     const std::string which = stretch.first == stretch.last ? first : "the messages from " + first + " to " + last;
     const std::size_t size = stretch.to > stretch.from ? stretch.to - stretch.from : 0;
     return which + " may move within the " + std::to_string(size) + " bytes from " + hex(stretch.from) + " to " +

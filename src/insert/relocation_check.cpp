@@ -106,7 +106,8 @@ std::vector<std::string> read_back_faults(const RelocatedImage& image)
     for (std::size_t k = 0; k < after.size(); ++k) {
         const Message& message = walked.messages[k];
         const RecordPlace now{message.offset, message.codes_offset};
-        const std::string name = "#" + std::to_string(k + 1);
+        std::string name = "#";
+        name += std::to_string(k + 1);
         if (now != after[k]) faults.push_back(name + " is at " + hex(now.header) + ", not at " + hex(after[k].header));
         // A pinned message keeps its header's offset; its body may still
         // shift by a byte when its length crosses 255 and the header

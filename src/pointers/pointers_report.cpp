@@ -22,7 +22,10 @@ std::string delta_text(const Pointer& pointer)
 std::string pointer_text(const Pointer& pointer)
 {
     std::string place = hex(pointer.offset, 8);
-    if (pointer.kind == PointerKind::CODE) place += "," + hex(pointer.low_offset, 8);
+    if (pointer.kind == PointerKind::CODE) {
+        place += ',';
+        place += hex(pointer.low_offset, 8);
+    }
     return std::string(pointer_kind_name(pointer.kind)) + " @" + place + " " + pointer_target_name(pointer.target) +
            " #" + std::to_string(pointer.number) + " " + delta_text(pointer);
 }
@@ -79,7 +82,11 @@ std::string pointer_listing_text(const PointerFinds& finds, const ImageIdentity&
     for (const Pointer& pointer : finds.found()) text += pointer_line(pointer) + "\n";
     if (all && !finds.possible.empty()) {
         text += "# possible: single words that may point at a message by chance; remove the '#' to take one in\n";
-        for (const Pointer& single : finds.possible) text += "#" + pointer_line(single) + "\n";
+        for (const Pointer& single : finds.possible) {
+            text += '#';
+            text += pointer_line(single);
+            text += '\n';
+        }
     }
     return text;
 }
